@@ -1,0 +1,145 @@
+// Running the converter: Generate, its output in the details pane, and the guard on closing.
+#include "appconstants.h"
+#include "converterlocator.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTextCodec>
+#include <QTextDocument>
+
+namespace {
+
+constexpr int utf8Mib = 106;
+// SIGKILL ends a process at once; this only bounds the wait for one stuck in the kernel.
+constexpr int reapTimeoutMs = 5000;
+
+QString describeSearch(const QStringList &dirs)
+{
+    QStringList shown;
+    for (const QString &dir : dirs) {
+        shown.append(QDir::toNativeSeparators(dir));
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void MainWindow::setInputsEnabled(bool enabled)
+{
+    form->generateButton->setEnabled(enabled);
+    form->pxBox->setEnabled(enabled);
+    form->gpsBox->setEnabled(enabled);
+    form->kmzBox->setEnabled(enabled);
+}
+
+// Text of the window's own goes in as plain text, so a path is never taken for markup.
+void MainWindow::appendNotice(const QString &text)
+{
+    form->detailsBox->append(Qt::convertFromPlainText(text));
+}
+
+void MainWindow::generate()
+{
+    savePaths();
+    const QStringList arguments{form->kmzLine->text(), form->gpsLine->text(),
+                                form->pxLine->text()};
+
+    QEventLoop wait;
+    connect(converterProcess.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &wait,
+            &QEventLoop::quit);
+    bool failedToStart = false;
+    connect(converterProcess.get(), &QProcess::errorOccurred, &wait,
+            [&](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart) {
+                    failedToStart = true;
+                    wait.quit();
+                }
+            });
+
+    setInputsEnabled(false);
+    runAborted = false;
+    outputDecoder.reset(QTextCodec::codecForMib(utf8Mib)->makeDecoder());
+
+    const ConverterLocation location = locateConverter(
+        AppConstants::converterProgram, QCoreApplication::applicationDirPath(), qgetenv("PATH"));
+    if (location.program.isEmpty()) {
+        appendNotice(tr("Could not start %1: it is not beside this program nor in any folder of "
+                        "PATH. Searched: %2.")
+                         .arg(AppConstants::converterProgram, describeSearch(location.searchedDirs)));
+        failedToStart = true;
+    } else {
+        converterProcess->start(location.program, arguments, QIODevice::ReadWrite);
+        if (converterProcess->state() != QProcess::NotRunning) {
+            wait.exec();
+        }
+        if (failedToStart) {
+            appendNotice(tr("Could not start %1: %2")
+                             .arg(QDir::toNativeSeparators(location.program),
+                                  converterProcess->errorString()));
+        }
+    }
+
+    setInputsEnabled(true);
+    if (runAborted) {
+        return;
+    }
+    const bool succeeded = !failedToStart && converterProcess->exitStatus() == QProcess::NormalExit &&
+                           converterProcess->exitCode() == 0;
+    if (succeeded) {
+        QMessageBox::information(this, QStringLiteral("Process Complete"),
+                                 QStringLiteral("Successfully generated KMZ file!"),
+                                 QMessageBox::Ok);
+    } else {
+        QMessageBox::critical(
+            this, QStringLiteral("Error"),
+            QStringLiteral("Failed to process script! See the details pane for more information."),
+            QMessageBox::Ok);
+    }
+}
+
+void MainWindow::scriptOutput()
+{
+    QByteArray chunk = converterProcess->readAllStandardOutput();
+    const int zero = chunk.indexOf('\0');
+    if (zero >= 0) {
+        chunk.truncate(zero);
+    }
+    const QString text = outputDecoder->toUnicode(chunk);
+    // A chunk that held only the first bytes of a character shows with the next one.
+    if (!text.isEmpty()) {
+        form->detailsBox->append(text);
+    }
+}
+
+void MainWindow::abortRun()
+{
+    runAborted = true;
+    converterProcess->kill();
+    converterProcess->waitForFinished(reapTimeoutMs);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (converterProcess->state() == QProcess::Running) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, QStringLiteral("Abort Process"),
+            QStringLiteral("The generation script is still running! Are you sure you want to "
+                           "abort?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    // A converter that is still being started goes with the window too.
+    if (converterProcess->state() != QProcess::NotRunning) {
+        abortRun();
+    }
+    event->accept();
+}

@@ -1,0 +1,54 @@
+#include "mainwindow.h"
+
+#include "appconstants.h"
+#include "ui_mainwindow.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTextCodec>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), form(std::make_unique<MainWindowForm>()),
+      pathFile(std::make_unique<QFile>(AppConstants::pathFileName)),
+      converterProcess(std::make_unique<QProcess>())
+{
+    form->setupUi(this);
+    loadPaths();
+    form->detailsBox->hide();
+    setFixedSize(width(), sizeHint().height());
+    collapsedSize = size();
+
+    connect(form->detailsButton, &QPushButton::clicked, this, &MainWindow::detailsPressed);
+    connect(form->pxButton, &QToolButton::clicked, this, &MainWindow::selectPXFile);
+    connect(form->gpsButton, &QToolButton::clicked, this, &MainWindow::selectGPSFile);
+    connect(form->kmzButton, &QToolButton::clicked, this, &MainWindow::selectKMZFile);
+    connect(form->generateButton, &QPushButton::clicked, this, &MainWindow::generate);
+    connect(converterProcess.get(), &QProcess::readyReadStandardOutput, this,
+            &MainWindow::scriptOutput);
+    connect(form->exitButton, &QPushButton::clicked, this, &MainWindow::close);
+}
+
+MainWindow::~MainWindow()
+{
+    // A converter still running would otherwise report its end to a half-destroyed window.
+    disconnect(converterProcess.get(), nullptr, this, nullptr);
+    converterProcess.reset();
+    form.reset();
+    pathFile->close();
+}
+
+void MainWindow::detailsPressed()
+{
+    if (form->detailsBox->isHidden()) {
+        form->detailsBox->show();
+        setFixedSize(width(), sizeHint().height());
+    } else {
+        form->detailsBox->hide();
+        setFixedSize(collapsedSize);
+    }
+}
+
+// The choosers come with the file dialogs; until then the buttons do nothing.
+void MainWindow::selectPXFile() {}
+void MainWindow::selectGPSFile() {}
+void MainWindow::selectKMZFile() {}

@@ -1,0 +1,61 @@
+#ifndef PENDRIX_MAINWINDOW_H
+#define PENDRIX_MAINWINDOW_H
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <memory>
+
+class QCloseEvent;
+class QFile;
+class QLineEdit;
+class QProcess;
+class QTextDecoder;
+
+namespace Ui {
+class MainWindow;
+}
+// The widget references that uic builds from mainwindow.ui.
+using MainWindowForm = Ui::MainWindow;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    MainWindow(const MainWindow &) = delete;
+    MainWindow &operator=(const MainWindow &) = delete;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void detailsPressed();
+    void selectPXFile();
+    void selectGPSFile();
+    void selectKMZFile();
+    void generate();
+    void scriptOutput();
+
+private:
+    void loadPaths();
+    void savePaths();
+    QLineEdit *fieldForKey(const QString &key) const;
+    void setInputsEnabled(bool enabled);
+    bool startConverter(const QStringList &arguments);
+    void appendNotice(const QString &text);
+    void abortRun();
+
+    std::unique_ptr<MainWindowForm> form;
+    QSize collapsedSize{-1, -1};
+    std::unique_ptr<QFile> pathFile;
+    std::unique_ptr<QProcess> converterProcess;
+    // Keeps a UTF-8 sequence that the pipe split between two reads until its last byte arrives.
+    std::unique_ptr<QTextDecoder> outputDecoder;
+    // Set when the user closed the window during a run; that run then ends without a result box.
+    bool runAborted = false;
+};
+
+#endif

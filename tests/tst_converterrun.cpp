@@ -1,0 +1,308 @@
+#include "windowdriver.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QString details(MainWindow &window)
+{
+    return part<QTextEdit>(window, "detailsBox")->toPlainText();
+}
+
+bool processIsGone(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+} // namespace
+
+class ConverterRunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void passesKmzGpsPxInThatOrder_data();
+    void passesKmzGpsPxInThatOrder();
+    void resultBoxFollowsTheConverterEnd_data();
+    void resultBoxFollowsTheConverterEnd();
+    void inputsAreDisabledAndOutputShowsDuringTheRun();
+    void runsAccumulateOutput();
+    void standardErrorNeverShows();
+    void characterSplitBetweenReadsStaysWhole();
+    void converterThatCannotStart_data();
+    void converterThatCannotStart();
+    void closeDuringRunYesKillsAndCloses_data();
+    void closeDuringRunYesKillsAndCloses();
+    void closeDuringRunNoLetsTheRunFinish();
+
+private:
+    QString scratchPath(const char *name) const
+    {
+        return scratch->filePath(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<ScratchDirectory> scratch;
+    std::unique_ptr<MainWindow> window;
+};
+
+void ConverterRunTest::init()
+{
+    scratch = std::make_unique<ScratchDirectory>();
+    qunsetenv("FAKE_CONVERTER_RECORD");
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void ConverterRunTest::cleanup()
+{
+    window.reset();
+    scratch.reset();
+}
+
+void ConverterRunTest::passesKmzGpsPxInThatOrder_data()
+{
+    QTest::addColumn<QStringList>("fields"); // PX, GPS, KMZ
+
+    QTest::newRow("all filled") << QStringList{"/logs/px.txt", "/logs/gps.txt", "/out/trip.kmz"};
+    QTest::newRow("PX empty") << QStringList{"", "/logs/gps.txt", "/out/trip.kmz"};
+    QTest::newRow("all empty") << QStringList{"", "", ""};
+    QTest::newRow("spaces, quotes and non-ASCII as typed")
+        << QStringList{" /my logs/px \"1\".txt", "/日志/gps;rm -rf x.txt", "-o out.kmz "};
+}
+
+void ConverterRunTest::passesKmzGpsPxInThatOrder()
+{
+    QFETCH(QStringList, fields);
+    const QString record = scratchPath("record");
+    recordConverterCallsIn(record);
+    useFakeConverter({"exit:0"});
+    part<QLineEdit>(*window, "pxLine")->setText(fields[0]);
+    part<QLineEdit>(*window, "gpsLine")->setText(fields[1]);
+    part<QLineEdit>(*window, "kmzLine")->setText(fields[2]);
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QCOMPARE(recordedArguments(record), (QStringList{fields[2], fields[1], fields[0]}));
+}
+
+void ConverterRunTest::resultBoxFollowsTheConverterEnd_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+
+    const QString success = "Successfully generated KMZ file!";
+    const QString failure = "Failed to process script! See the details pane for more information.";
+    QTest::newRow("exit 0") << "exit:0" << "Process Complete" << success
+                            << int(QMessageBox::Information);
+    QTest::newRow("exit 1") << "exit:1" << "Error" << failure << int(QMessageBox::Critical);
+    QTest::newRow("exit 255") << "exit:255" << "Error" << failure << int(QMessageBox::Critical);
+    QTest::newRow("crash") << "crash" << "Error" << failure << int(QMessageBox::Critical);
+}
+
+void ConverterRunTest::resultBoxFollowsTheConverterEnd()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    useFakeConverter({"out:working", ending});
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenBox &box = answerer.seen().first();
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(int(box.icon), icon);
+    QVERIFY(box.inputsEnabled);
+    QVERIFY(inputsEnabled(*window));
+}
+
+void ConverterRunTest::inputsAreDisabledAndOutputShowsDuringTheRun()
+{
+    const QString release = scratchPath("release");
+    useFakeConverter({"out:first part\\n", "waitfor:" + release, "out:second part", "exit:0"});
+    part<QPushButton>(*window, "detailsButton")->click();
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY(details(*window).contains("first part"));
+        QVERIFY(!details(*window).contains("second part"));
+        QVERIFY(!part<QPushButton>(*window, "generateButton")->isEnabled());
+        for (const char *box : {"pxBox", "gpsBox", "kmzBox"}) {
+            QVERIFY(!part<QGroupBox>(*window, box)->isEnabled());
+        }
+        QVERIFY(!part<QLineEdit>(*window, "pxLine")->isEnabled());
+        QVERIFY(part<QPushButton>(*window, "exitButton")->isEnabled());
+        auto *detailsButton = part<QPushButton>(*window, "detailsButton");
+        QVERIFY(detailsButton->isEnabled());
+        detailsButton->click();
+        QVERIFY(part<QTextEdit>(*window, "detailsBox")->isHidden());
+        detailsButton->click();
+        QVERIFY(part<QTextEdit>(*window, "detailsBox")->isVisible());
+        touch(release);
+    });
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QVERIFY(details(*window).contains("second part"));
+}
+
+void ConverterRunTest::runsAccumulateOutput()
+{
+    MessageBoxAnswerer answerer(*window);
+    useFakeConverter({"out:output of run one", "exit:0"});
+    pressGenerate(*window);
+    useFakeConverter({"out:output of run two", "exit:3"});
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Process Complete", "Error"}));
+    QCOMPARE(details(*window), QString("output of run one\noutput of run two"));
+}
+
+void ConverterRunTest::standardErrorNeverShows()
+{
+    useFakeConverter({"err:SECRET ON STDERR\\n", "out:shown on stdout", "err:MORE STDERR", "exit:0"});
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QCOMPARE(details(*window), QString("shown on stdout"));
+}
+
+void ConverterRunTest::characterSplitBetweenReadsStaysWhole()
+{
+    // "é" is C3 A9; the window has shown the first half before the second is written.
+    useFakeConverter({"out:caf%C3", "sleep:300", "out:%A9 au lait", "exit:0"});
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QVERIFY2(details(*window).contains("é au lait"), qPrintable(details(*window)));
+    QVERIFY(!details(*window).contains(QChar::ReplacementCharacter));
+}
+
+void ConverterRunTest::converterThatCannotStart_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no converter at all
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << QByteArray() << false << "not beside this program nor in any folder of PATH";
+    QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false
+                                    << "not beside this program nor in any folder of PATH";
+    QTest::newRow("not a program") << QByteArray("\x7f" "ELF garbage") << true << "";
+}
+
+void ConverterRunTest::converterThatCannotStart()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    QFETCH(QString, reason);
+
+    QVERIFY(QDir().mkdir(scratchPath("bin")));
+    const QString converter = scratchPath("bin/PendrixToKMZ.exe");
+    if (!content.isEmpty()) {
+        QFile file(converter);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                    (executable ? QFile::ExeOwner : QFile::Permissions())));
+    }
+    qputenv("PATH", QFile::encodeName(scratchPath("bin")));
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
+    QVERIFY(answerer.seen().first().inputsEnabled);
+    QVERIFY2(details(*window).startsWith("Could not start "), qPrintable(details(*window)));
+    QVERIFY2(details(*window).contains(reason), qPrintable(details(*window)));
+    if (reason.isEmpty()) {
+        QVERIFY2(details(*window).contains(converter), qPrintable(details(*window)));
+    } else {
+        QVERIFY2(details(*window).contains(scratchPath("bin")), qPrintable(details(*window)));
+    }
+}
+
+void ConverterRunTest::closeDuringRunYesKillsAndCloses_data()
+{
+    QTest::addColumn<bool>("useExitButton");
+    QTest::newRow("exit button") << true;
+    QTest::newRow("title bar") << false;
+}
+
+void ConverterRunTest::closeDuringRunYesKillsAndCloses()
+{
+    QFETCH(bool, useExitButton);
+    const QString record = scratchPath("record");
+    recordConverterCallsIn(record);
+    useFakeConverter({"out:started", "hang"});
+    MessageBoxAnswerer answerer(*window);
+    answerer.answer("Abort Process", QMessageBox::Yes);
+
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY(details(*window).contains("started"));
+        if (useExitButton) {
+            part<QPushButton>(*window, "exitButton")->click();
+        } else {
+            window->close();
+        }
+    });
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Abort Process"});
+    const SeenBox &question = answerer.seen().first();
+    QCOMPARE(question.text,
+             QString("The generation script is still running! Are you sure you want to abort?"));
+    QCOMPARE(int(question.icon), int(QMessageBox::Question));
+    QVERIFY(!window->isVisible());
+    QVERIFY(processIsGone(recordedProcessId(record)));
+    // Nothing may pop up after the window has gone.
+    QTest::qWait(100);
+    QCOMPARE(answerer.seen().size(), 1);
+}
+
+void ConverterRunTest::closeDuringRunNoLetsTheRunFinish()
+{
+    const QString release = scratchPath("release");
+    useFakeConverter({"out:started", "waitfor:" + release, "out:finished", "exit:0"});
+    MessageBoxAnswerer answerer(*window);
+    answerer.answer("Abort Process", QMessageBox::No);
+
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY(details(*window).contains("started"));
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        touch(release);
+    });
+
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Abort Process", "Process Complete"}));
+    QVERIFY(window->isVisible());
+    QVERIFY(details(*window).contains("finished"));
+}
+
+QTEST_MAIN(ConverterRunTest)
+#include "tst_converterrun.moc"

@@ -1,0 +1,214 @@
+#include "windowdriver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList fieldTexts(MainWindow &window)
+{
+    return {part<QLineEdit>(window, "pxLine")->text(), part<QLineEdit>(window, "gpsLine")->text(),
+            part<QLineEdit>(window, "kmzLine")->text()};
+}
+
+void setFieldTexts(MainWindow &window, const QStringList &texts)
+{
+    part<QLineEdit>(window, "pxLine")->setText(texts.value(0));
+    part<QLineEdit>(window, "gpsLine")->setText(texts.value(1));
+    part<QLineEdit>(window, "kmzLine")->setText(texts.value(2));
+}
+
+} // namespace
+
+class PathMemoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { scratch = std::make_unique<ScratchDirectory>(); }
+    void cleanup() { scratch.reset(); }
+
+    void loadsFields_data();
+    void loadsFields();
+    void missingFileIsCreatedEmpty();
+    void savesFieldsBeforeTheConverterStarts_data();
+    void savesFieldsBeforeTheConverterStarts();
+    void unopenableFileStoresNothing();
+    void unwritableWorkingDirectoryStoresNothing();
+
+private:
+    QString pathFile() const { return scratch->filePath(QStringLiteral("path.ini")); }
+
+    std::unique_ptr<ScratchDirectory> scratch;
+};
+
+void PathMemoryTest::loadsFields_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("fields"); // PX, GPS, KMZ
+
+    QTest::newRow("all three")
+        << QByteArray("PXPATH=C:/logs/trip.txt\nGPSPATH=C:/logs/track.txt\nKMZPATH=C:/maps/trip.kmz\n")
+        << QStringList{"C:/logs/trip.txt", "C:/logs/track.txt", "C:/maps/trip.kmz"};
+    QTest::newRow("empty file") << QByteArray() << QStringList{"", "", ""};
+    QTest::newRow("CRLF line ends")
+        << QByteArray("PXPATH=/a/px.txt\r\nKMZPATH=/a/out.kmz\r\n")
+        << QStringList{"/a/px.txt", "", "/a/out.kmz"};
+    QTest::newRow("last line without line feed")
+        << QByteArray("GPSPATH=/a/gps.txt") << QStringList{"", "/a/gps.txt", ""};
+    QTest::newRow("value keeps its own equals signs")
+        << QByteArray("PXPATH=C:/a=b/x.txt\n") << QStringList{"C:/a=b/x.txt", "", ""};
+    QTest::newRow("another key inside the value")
+        << QByteArray("GPSPATH=C:/PXPATH/x.txt\n") << QStringList{"", "C:/PXPATH/x.txt", ""};
+    QTest::newRow("white space around key and value")
+        << QByteArray("  KMZPATH \t=  /a b/out.kmz  \n") << QStringList{"", "", "/a b/out.kmz"};
+    QTest::newRow("lower-case key ignored")
+        << QByteArray("pxpath=/a/px.txt\n") << QStringList{"", "", ""};
+    QTest::newRow("key must be the whole key")
+        << QByteArray("XPXPATH=/a\nPXPATHS=/b\n# PXPATH=/c\n") << QStringList{"", "", ""};
+    QTest::newRow("line without equals sign ignored")
+        << QByteArray("PXPATH /a/px.txt\nGPSPATH\n") << QStringList{"", "", ""};
+    QTest::newRow("empty value empties the field")
+        << QByteArray("PXPATH=/a/px.txt\nPXPATH=\n") << QStringList{"", "", ""};
+    QTest::newRow("last of repeated keys wins")
+        << QByteArray("GPSPATH=/one\nGPSPATH=/two\n") << QStringList{"", "/two", ""};
+    QTest::newRow("Latin-1 byte")
+        << QByteArray("PXPATH=/d\xe9j\xe0/px.txt\n") << QStringList{"/déjà/px.txt", "", ""};
+    QTest::newRow("UTF-8 line")
+        << QByteArray("PXPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n")
+        << QStringList{"/路径/é.txt", "", ""};
+    QTest::newRow("text after a zero byte dropped")
+        << QByteArray("PXPATH=/a/px.txt\0junk\n", 22) << QStringList{"/a/px.txt", "", ""};
+}
+
+void PathMemoryTest::loadsFields()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, fields);
+
+    writeFile(pathFile(), file);
+    MainWindow window;
+    QCOMPARE(fieldTexts(window), fields);
+}
+
+void PathMemoryTest::missingFileIsCreatedEmpty()
+{
+    MainWindow window;
+    QCOMPARE(fieldTexts(window), (QStringList{"", "", ""}));
+    QVERIFY(QFileInfo(pathFile()).isFile());
+    QCOMPARE(readFile(pathFile()), QByteArray());
+}
+
+void PathMemoryTest::savesFieldsBeforeTheConverterStarts_data()
+{
+    QTest::addColumn<QByteArray>("previousFile");
+    QTest::addColumn<QStringList>("fields"); // PX, GPS, KMZ
+    QTest::addColumn<QByteArray>("savedFile");
+
+    QTest::newRow("all three")
+        << QByteArray() << QStringList{"C:/logs/trip.txt", "C:/logs/track.txt", "C:/maps/trip.kmz"}
+        << QByteArray("PXPATH=C:/logs/trip.txt\nGPSPATH=C:/logs/track.txt\nKMZPATH=C:/maps/trip.kmz\n");
+    QTest::newRow("only the KMZ path, longer file before")
+        << QByteArray("PXPATH=/a/very/long/path/that/must/go.txt\nGPSPATH=/b.txt\n")
+        << QStringList{"", "", "/out.kmz"} << QByteArray("KMZPATH=/out.kmz\n");
+    QTest::newRow("all empty") << QByteArray("PXPATH=/a\n") << QStringList{"", "", ""}
+                               << QByteArray();
+    QTest::newRow("spaces kept as typed")
+        << QByteArray() << QStringList{"  /a b/px.txt ", "", ""}
+        << QByteArray("PXPATH=  /a b/px.txt \n");
+    QTest::newRow("equals sign in a path")
+        << QByteArray() << QStringList{"", "C:/a=b/x.txt", ""}
+        << QByteArray("GPSPATH=C:/a=b/x.txt\n");
+    QTest::newRow("Latin-1 path as Latin-1")
+        << QByteArray() << QStringList{"/déjà/px.txt", "", ""}
+        << QByteArray("PXPATH=/d\xe9j\xe0/px.txt\n");
+    QTest::newRow("path beyond Latin-1 as UTF-8")
+        << QByteArray() << QStringList{"", "/路径/é.txt", ""}
+        << QByteArray("GPSPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n");
+    QTest::newRow("Latin-1 text that looks like UTF-8")
+        << QByteArray() << QStringList{"/\xc3\x83\xc2\xa9", "", ""}
+        << QByteArray("PXPATH=/\xc3\x83\xc2\xa9\n");
+}
+
+// The file is read while the converter still runs: the paths must already be on disk.
+void PathMemoryTest::savesFieldsBeforeTheConverterStarts()
+{
+    QFETCH(QByteArray, previousFile);
+    QFETCH(QStringList, fields);
+    QFETCH(QByteArray, savedFile);
+
+    writeFile(pathFile(), previousFile);
+    const QString release = scratch->filePath(QStringLiteral("release"));
+    useFakeConverter({"waitfor:" + release, "exit:0"});
+    {
+        MainWindow window;
+        setFieldTexts(window, fields);
+        MessageBoxAnswerer answerer(window);
+        QByteArray onDisk;
+        pressGenerate(window, [&] {
+            onDisk = readFile(pathFile());
+            writeFile(release, {});
+        });
+        QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+        QCOMPARE(onDisk, savedFile);
+    }
+
+    QStringList reloaded;
+    for (const QString &text : fields) {
+        reloaded.append(text.trimmed());
+    }
+    MainWindow next;
+    QCOMPARE(fieldTexts(next), reloaded);
+}
+
+void PathMemoryTest::unopenableFileStoresNothing()
+{
+    QVERIFY(QDir().mkdir(pathFile()));
+    useFakeConverter({"exit:0"});
+    MainWindow window;
+    QCOMPARE(fieldTexts(window), (QStringList{"", "", ""}));
+
+    setFieldTexts(window, {"/a/px.txt", "/a/gps.txt", "/a/out.kmz"});
+    MessageBoxAnswerer answerer(window);
+    pressGenerate(window);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QVERIFY(QFileInfo(pathFile()).isDir());
+}
+
+void PathMemoryTest::unwritableWorkingDirectoryStoresNothing()
+{
+    if (geteuid() == 0) {
+        QSKIP("The superuser may write into any folder.");
+    }
+    QVERIFY(QFile::setPermissions(QDir::currentPath(), QFile::ReadOwner | QFile::ExeOwner));
+    useFakeConverter({"exit:0"});
+    {
+        MainWindow window;
+        setFieldTexts(window, {"/a/px.txt", "", ""});
+        MessageBoxAnswerer answerer(window);
+        pressGenerate(window);
+        QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    }
+    QVERIFY(!QFileInfo::exists(pathFile()));
+    QVERIFY(QFile::setPermissions(QDir::currentPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QTEST_MAIN(PathMemoryTest)
+#include "tst_pathmemory.moc"
