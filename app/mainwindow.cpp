@@ -13,6 +13,8 @@ MainWindow::MainWindow(QWidget *parent)
       converterProcess(std::make_unique<QProcess>())
 {
     form->setupUi(this);
+    // The pane is read-only: an undo history would only keep a second copy of all output.
+    form->detailsBox->setUndoRedoEnabled(false);
     loadPaths();
     form->detailsBox->hide();
     setFixedSize(width(), sizeHint().height());
