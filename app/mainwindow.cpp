@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "appconstants.h"
+#include "pathdropfilter.h"
 #include "ui_mainwindow.h"
 
 #include <QFile>
@@ -15,6 +16,10 @@ MainWindow::MainWindow(QWidget *parent)
     form->setupUi(this);
     // The pane is read-only: an undo history would only keep a second copy of all output.
     form->detailsBox->setUndoRedoEnabled(false);
+    auto *dropFilter = new PathDropFilter(this);
+    for (QLineEdit *field : {form->pxLine, form->gpsLine, form->kmzLine}) {
+        field->installEventFilter(dropFilter);
+    }
     loadPaths();
     form->detailsBox->hide();
     setFixedSize(width(), sizeHint().height());
@@ -49,8 +54,3 @@ void MainWindow::detailsPressed()
         setFixedSize(collapsedSize);
     }
 }
-
-// The choosers come with the file dialogs; until then the buttons do nothing.
-void MainWindow::selectPXFile() {}
-void MainWindow::selectGPSFile() {}
-void MainWindow::selectKMZFile() {}

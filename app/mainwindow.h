@@ -43,6 +43,8 @@ private:
     void loadPaths();
     void savePaths();
     QLineEdit *fieldForKey(const QString &key) const;
+    void chooseFile(QLineEdit *field, const QString &caption, const QString &fileFilter,
+                    bool forSaving);
     void setInputsEnabled(bool enabled);
     bool startConverter(const QStringList &arguments);
     void appendNotice(const QString &text);
