@@ -1,0 +1,337 @@
+#include "conversion.h"
+
+#include "colorbands.h"
+#include "gpslog.h"
+#include "kmlwriter.h"
+#include "kmzarchive.h"
+#include "kmzimages.h"
+#include "pxlog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int progressEvery = 4096;
+
+struct ChannelStats {
+    qint64 values = 0;  // non-empty values
+    qint64 numbers = 0; // of those, the ones that are numbers
+    double minimum = std::numeric_limits<double>::infinity();
+    double maximum = -std::numeric_limits<double>::infinity();
+
+    bool isNumeric() const { return numbers > 0 && numbers == values; }
+};
+
+// What the first pass over the PX log learnt.
+struct PxSurvey {
+    qint64 readings = 0;
+    qint64 matched = 0;
+    qint64 beforeTrack = 0;
+    qint64 afterTrack = 0;
+    qint64 inGap = 0;
+    TimeMs first = std::numeric_limits<TimeMs>::max();
+    TimeMs last = std::numeric_limits<TimeMs>::min();
+    std::vector<ChannelStats> channels;
+};
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+void reportSkips(Report &report, const SkipLog &skips)
+{
+    if (skips.total() == 0) {
+        return;
+    }
+    report.line(QStringLiteral("  ") + skips.summary());
+    for (const QString &example : skips.examples()) {
+        report.line(QStringLiteral("    ") + example);
+    }
+}
+
+bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &report,
+                 PxSurvey &survey, QStringList &columnNames, QString &error)
+{
+    const QString fileName = QFileInfo(options.pxPath).fileName();
+    SkipLog skips(fileName);
+    PxLog log(options.dataZoneMinutes, options.timeOffset, skips);
+    if (!log.open(options.pxPath, error)) {
+        return false;
+    }
+    report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
+    columnNames = log.columnNames();
+    survey.channels.resize(std::size_t(columnNames.size()));
+    PxLog::Reading reading;
+    while (log.next(reading)) {
+        ++survey.readings;
+        survey.first = qMin(survey.first, reading.time);
+        survey.last = qMax(survey.last, reading.time);
+        const Match match = matchTime(track.points(), reading.time, options.limits);
+        switch (match.outcome) {
+        case MatchOutcome::Matched:
+            ++survey.matched;
+            break;
+        case MatchOutcome::BeforeTrack:
+            ++survey.beforeTrack;
+            break;
+        case MatchOutcome::AfterTrack:
+            ++survey.afterTrack;
+            break;
+        case MatchOutcome::InGap:
+            ++survey.inGap;
+            break;
+        }
+        const int columns = qMin(int(reading.fields.size()), int(survey.channels.size()));
+        for (int column = 0; column < columns; ++column) {
+            const QByteArray &field = reading.fields[column];
+            if (field.isEmpty() || log.isTimeColumn(column)) {
+                continue;
+            }
+            ChannelStats &stats = survey.channels[std::size_t(column)];
+            ++stats.values;
+            if (const std::optional<double> value = log.number(field)) {
+                ++stats.numbers;
+                if (match.outcome == MatchOutcome::Matched) {
+                    stats.minimum = qMin(stats.minimum, *value);
+                    stats.maximum = qMax(stats.maximum, *value);
+                }
+            }
+        }
+        if (reading.lineNumber % progressEvery == 0) {
+            report.progress(QStringLiteral("PX log"), log.percentRead());
+        }
+    }
+
+    QString summary = QStringLiteral("PX log %1: %2 readings, time in column %3")
+                          .arg(fileName, groupedNumber(survey.readings), log.timeColumnsText());
+    if (survey.readings > 0) {
+        summary += QStringLiteral(", from %1 to %2").arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
+    }
+    report.line(summary);
+    reportSkips(report, skips);
+    if (survey.readings == 0) {
+        error = QStringLiteral("The PX log has no reading whose time could be read from column %1. "
+                               "Times must look like 2026-06-03T10:15:05Z, 2026/06/03 10:15:05 or "
+                               "epoch seconds, in a column named time, timestamp, datetime, "
+                               "date_time, utc or epoch (or date and time), else the first column.")
+                    .arg(log.timeColumnsText());
+        return false;
+    }
+    return true;
+}
+
+void reportMatching(Report &report, const PxSurvey &survey)
+{
+    QStringList unmatched;
+    if (survey.beforeTrack > 0) {
+        unmatched.append(QStringLiteral("%1 before the track").arg(groupedNumber(survey.beforeTrack)));
+    }
+    if (survey.afterTrack > 0) {
+        unmatched.append(QStringLiteral("%1 after the track").arg(groupedNumber(survey.afterTrack)));
+    }
+    if (survey.inGap > 0) {
+        unmatched.append(QStringLiteral("%1 in gaps of the track").arg(groupedNumber(survey.inGap)));
+    }
+    QString text = QStringLiteral("Matched %1 of %2 readings to positions")
+                       .arg(groupedNumber(survey.matched), groupedNumber(survey.readings));
+    if (!unmatched.isEmpty()) {
+        text += QStringLiteral("; not placed: ") + unmatched.join(QStringLiteral(", "));
+    }
+    report.line(text);
+}
+
+// The column that colours the readings: the one asked for, else the first numeric channel.
+bool chooseChannel(const ConversionOptions &options, const QStringList &names,
+                   const PxSurvey &survey, int &channel, QString &error)
+{
+    channel = -1;
+    if (!options.channel.isEmpty()) {
+        for (int i = 0; i < names.size() && channel < 0; ++i) {
+            if (names[i].compare(options.channel, Qt::CaseInsensitive) == 0) {
+                channel = i;
+            }
+        }
+        if (channel < 0 || !survey.channels[std::size_t(channel)].isNumeric()) {
+            QStringList numeric;
+            for (int i = 0; i < names.size(); ++i) {
+                if (survey.channels[std::size_t(i)].isNumeric()) {
+                    numeric.append(names[i]);
+                }
+            }
+            error = QStringLiteral("The PX log has no numeric column \"%1\" for --channel. Its "
+                                   "numeric columns are: %2.")
+                        .arg(options.channel, numeric.isEmpty() ? QStringLiteral("none") : numeric.join(QStringLiteral(", ")));
+            return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        if (survey.channels[std::size_t(i)].isNumeric()) {
+            channel = i;
+            return true;
+        }
+    }
+    return true;
+}
+
+QString readingName(TimeMs time, const QString &channelName, const QByteArray &value)
+{
+    QString name = formatReadableUtc(time);
+    if (!channelName.isEmpty() && !value.isEmpty()) {
+        name = QStringLiteral("%1 = %2 (%3)").arg(channelName, QString::fromUtf8(value), name);
+    }
+    return name;
+}
+
+bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
+              const std::optional<ColorBands> &bands, const QStringList &columnNames,
+              KmzArchive &archive, Report &report, QString &error)
+{
+    if (!archive.beginEntry(QStringLiteral("doc.kml"), true)) {
+        error = archive.errorString();
+        return false;
+    }
+    KmlWriter kml(&archive.entry());
+    kml.begin(QFileInfo(options.pxPath).fileName(), bands);
+    kml.writeTrack(track.points(), options.limits.maxGap);
+    kml.beginReadings();
+
+    SkipLog ignored(QString(), 0);
+    PxLog log(options.dataZoneMinutes, options.timeOffset, ignored);
+    if (!log.open(options.pxPath, error)) {
+        return false;
+    }
+    const QString channelName = channel >= 0 ? columnNames[channel] : QString();
+    PxLog::Reading reading;
+    while (log.next(reading)) {
+        const Match match = matchTime(track.points(), reading.time, options.limits);
+        if (match.outcome != MatchOutcome::Matched) {
+            continue;
+        }
+        int band = -1;
+        const QByteArray value = channel >= 0 ? reading.fields.value(channel) : QByteArray();
+        if (bands) {
+            if (const std::optional<double> number = log.number(value)) {
+                band = bands->bandOf(*number);
+            }
+        }
+        kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
+                         columnNames, reading.fields);
+        if (reading.lineNumber % progressEvery == 0) {
+            report.progress(QStringLiteral("Writing the KMZ"), log.percentRead());
+        }
+    }
+    kml.end();
+    if (kml.hasError()) {
+        error = archive.errorString();
+        return false;
+    }
+    const auto addImage = [&](const char *path, const QByteArray &png) {
+        if (!archive.beginEntry(QString::fromLatin1(path), false) ||
+            archive.entry().write(png) != png.size()) {
+            error = archive.errorString();
+            return false;
+        }
+        return true;
+    };
+    if (!addImage(dotImagePath, dotImagePng())) {
+        return false;
+    }
+    if (bands && !addImage(legendImagePath, legendImagePng(*bands, channelName))) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ExitCode convert(const ConversionOptions &options, Report &report)
+{
+    const auto fail = [&report](const QString &message) {
+        report.error(message);
+        return ConversionFailed;
+    };
+    if (options.kmzPath.isEmpty()) {
+        return fail(QStringLiteral("No KMZ file to write was given. Choose the output KMZ file "
+                                   "and try again."));
+    }
+    for (const QString &input : {options.gpsPath, options.pxPath}) {
+        if (samePath(options.kmzPath, input)) {
+            return fail(QStringLiteral("The KMZ file %1 is one of the input logs; writing it would "
+                                       "destroy the log. Choose another output file.")
+                            .arg(shown(options.kmzPath)));
+        }
+    }
+    // Found out before the long work: whether the KMZ can be written at all.
+    KmzArchive archive(options.kmzPath);
+    if (!archive.open()) {
+        return fail(QStringLiteral("The KMZ file %1 cannot be written: %2. Choose a file in a "
+                                   "folder you can write to.")
+                        .arg(shown(options.kmzPath), archive.errorString()));
+    }
+
+    QString error;
+    Track track;
+    GpsLogOptions gpsOptions;
+    gpsOptions.fallbackDay = options.gpsDay;
+    gpsOptions.defaultZoneMinutes = options.dataZoneMinutes.value_or(0);
+    if (!readGpsLog(options.gpsPath, gpsOptions, report, track, error)) {
+        return fail(error);
+    }
+
+    PxSurvey survey;
+    QStringList columnNames;
+    if (!surveyPxLog(options, track, report, survey, columnNames, error)) {
+        return fail(error);
+    }
+    reportMatching(report, survey);
+    if (survey.matched == 0) {
+        return fail(QStringLiteral("No reading of the PX log falls on the GPS track. The readings "
+                                   "run from %1 to %2, the track from %3 to %4. If the clocks "
+                                   "differ, shift the readings with --time-offset=SECONDS, or give "
+                                   "the PX log's time zone in a first line such as \"# tz=+02:00\".")
+                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
+                             formatReadableUtc(track.points().front().time),
+                             formatReadableUtc(track.points().back().time)));
+    }
+
+    int channel = -1;
+    if (!chooseChannel(options, columnNames, survey, channel, error)) {
+        return fail(error);
+    }
+    std::optional<ColorBands> bands;
+    if (channel >= 0) {
+        const ChannelStats &stats = survey.channels[std::size_t(channel)];
+        if (stats.minimum <= stats.maximum) {
+            bands.emplace(stats.minimum, stats.maximum);
+        }
+        report.line(QStringLiteral("Colouring the readings by \"%1\"").arg(columnNames[channel]));
+    } else {
+        report.line(QStringLiteral("No column of the PX log holds numbers; the readings are all "
+                                   "drawn grey."));
+    }
+
+    report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
+    if (!writeKmz(options, track, channel, bands, columnNames, archive, report, error) ||
+        !archive.commit()) {
+        return fail(QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
+                                   "the free space and try again.")
+                        .arg(shown(options.kmzPath), error.isEmpty() ? archive.errorString() : error));
+    }
+    report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
+                    .arg(shown(options.kmzPath), groupedNumber(archive.size()),
+                         groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
+    return Converted;
+}

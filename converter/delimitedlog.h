@@ -1,0 +1,60 @@
+#ifndef PENDRIX_DELIMITEDLOG_H
+#define PENDRIX_DELIMITEDLOG_H
+
+#include "delimitedtext.h"
+#include "skiplog.h"
+#include "textlogfile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+// The columns that give a row's time: one column, or a date column joined with a time column.
+struct TimeColumns {
+    int first = 0;
+    int second = -1;
+};
+
+// A delimited-text log: UTF-8 (a byte-order mark is dropped), "#" comment lines, a header line
+// and rows. A comment "# tz=+02:00" before the header gives the zone of times without one.
+class DelimitedLog {
+public:
+    struct Row {
+        QList<QByteArray> fields;
+        qint64 lineNumber = 0;
+    };
+
+    DelimitedLog(TextLogFile &file, SkipLog &skips) : file(file), skips(skips) {}
+
+    // Reads the header and detects the delimiter. False when the log has no header.
+    bool readHeader();
+    bool nextRow(Row &row);
+
+    const QList<QByteArray> &columns() const { return header; }
+    Delimiter delimiter() const { return separator; }
+    std::optional<int> zoneFromComment() const { return commentZone; }
+    qint64 headerLine() const { return headerLineNumber; }
+
+    // The column named `name`, compared without case; -1 when there is none.
+    int columnNamed(const QByteArray &name) const;
+    TimeColumns timeColumns() const;
+    QByteArray timeText(const Row &row, const TimeColumns &columns) const;
+    // A number of a field; with ";" as delimiter a decimal comma is accepted.
+    std::optional<double> number(const QByteArray &field) const;
+
+private:
+    // The next line that is neither empty nor a comment.
+    bool nextDataLine(QByteArray &line, qint64 &lineNumber);
+
+    TextLogFile &file;
+    SkipLog &skips;
+    QList<QByteArray> header;
+    Delimiter separator = Delimiter::Whitespace;
+    std::optional<int> commentZone;
+    qint64 headerLineNumber = 0;
+    QList<QPair<QByteArray, qint64>> lookahead;
+};
+
+#endif

@@ -1,0 +1,19 @@
+#ifndef PENDRIX_DELIMITEDTEXT_H
+#define PENDRIX_DELIMITEDTEXT_H
+
+#include <QByteArray>
+#include <QList>
+
+enum class Delimiter { Tab, Comma, Semicolon, Pipe, Whitespace };
+
+// Splits one line into fields. Double quotes group a field (a doubled quote inside stands for
+// one quote); white space around fields is trimmed. Whitespace splits at runs of blanks.
+QList<QByteArray> splitFields(const QByteArray &line, Delimiter delimiter);
+
+// The delimiter that splits the header and the first rows into the same number of fields,
+// more than one: tab, comma, semicolon or "|", tried in that order; else runs of white space.
+Delimiter detectDelimiter(const QByteArray &header, const QList<QByteArray> &firstRows);
+
+const char *delimiterName(Delimiter delimiter);
+
+#endif

@@ -1,0 +1,193 @@
+#include "kmlwriter.h"
+
+#include <cstdio>
+
+namespace {
+
+const QString kmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
+const QString noValueStyle = QStringLiteral("no-value");
+
+QString bandStyle(int band)
+{
+    return QStringLiteral("band-%1").arg(band);
+}
+
+// "lon,lat[,alt]" with seven decimals, about a centimetre.
+QString coordinates(double latitude, double longitude, double altitude)
+{
+    char text[96];
+    const int length = std::isnan(altitude)
+                           ? std::snprintf(text, sizeof text, "%.7f,%.7f", longitude, latitude)
+                           : std::snprintf(text, sizeof text, "%.7f,%.7f,%.1f", longitude, latitude, altitude);
+    return QString::fromLatin1(text, length);
+}
+
+// Text from the logs without the characters that XML 1.0 cannot carry (control characters
+// and broken surrogates), which a viewer would otherwise refuse the whole file for.
+QString xmlText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            clean += c;
+            clean += text.at(++i);
+            continue;
+        }
+        const ushort code = c.unicode();
+        const bool allowed = (code >= 0x20 || code == 0x09 || code == 0x0A || code == 0x0D) &&
+                             !c.isSurrogate() && code != 0xFFFE && code != 0xFFFF;
+        if (allowed) {
+            clean += c;
+        }
+    }
+    return clean;
+}
+
+} // namespace
+
+KmlWriter::KmlWriter(QIODevice *device) : xml(device)
+{
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+}
+
+void KmlWriter::begin(const QString &documentName, const std::optional<ColorBands> &bands)
+{
+    xml.writeStartDocument();
+    xml.writeDefaultNamespace(kmlNamespace);
+    xml.writeStartElement(kmlNamespace, QStringLiteral("kml"));
+    xml.writeStartElement(QStringLiteral("Document"));
+    xml.writeTextElement(QStringLiteral("name"), xmlText(documentName));
+    xml.writeTextElement(QStringLiteral("open"), QStringLiteral("1"));
+    writeStyles(bands);
+    if (bands) {
+        xml.writeStartElement(QStringLiteral("ScreenOverlay"));
+        xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Legend"));
+        xml.writeStartElement(QStringLiteral("Icon"));
+        xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(legendImagePath));
+        xml.writeEndElement();
+        const auto corner = [this](const QString &element, const QString &x, const QString &y) {
+            xml.writeEmptyElement(element);
+            xml.writeAttribute(QStringLiteral("x"), x);
+            xml.writeAttribute(QStringLiteral("y"), y);
+            xml.writeAttribute(QStringLiteral("xunits"), QStringLiteral("fraction"));
+            xml.writeAttribute(QStringLiteral("yunits"), QStringLiteral("fraction"));
+        };
+        corner(QStringLiteral("overlayXY"), QStringLiteral("0"), QStringLiteral("1"));
+        corner(QStringLiteral("screenXY"), QStringLiteral("0.01"), QStringLiteral("0.98"));
+        xml.writeEndElement();
+    }
+}
+
+void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
+{
+    const auto iconStyle = [this](const QString &id, const QColor &color) {
+        xml.writeStartElement(QStringLiteral("Style"));
+        xml.writeAttribute(QStringLiteral("id"), id);
+        xml.writeStartElement(QStringLiteral("IconStyle"));
+        xml.writeTextElement(QStringLiteral("color"), ColorBands::kmlColor(color));
+        xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0.7"));
+        xml.writeStartElement(QStringLiteral("Icon"));
+        xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(dotImagePath));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("LabelStyle"));
+        xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    };
+    xml.writeStartElement(QStringLiteral("Style"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("track"));
+    xml.writeStartElement(QStringLiteral("LineStyle"));
+    xml.writeTextElement(QStringLiteral("color"), QStringLiteral("ff2e6bd6"));
+    xml.writeTextElement(QStringLiteral("width"), QStringLiteral("3"));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    if (bands) {
+        for (int band = 0; band < ColorBands::count; ++band) {
+            iconStyle(bandStyle(band), ColorBands::color(band));
+        }
+    }
+    iconStyle(noValueStyle, ColorBands::noValueColor());
+}
+
+void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
+{
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("GPS track"));
+    xml.writeStartElement(QStringLiteral("Placemark"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("GPS track"));
+    xml.writeTextElement(QStringLiteral("styleUrl"), QStringLiteral("#track"));
+    xml.writeStartElement(QStringLiteral("MultiGeometry"));
+    std::size_t start = 0;
+    while (start < fixes.size()) {
+        std::size_t end = start + 1;
+        while (end < fixes.size() && fixes[end].time - fixes[end - 1].time <= maxGap) {
+            ++end;
+        }
+        // A lone fix between two gaps is no line; it still shows through its readings.
+        if (end - start >= 2) {
+            xml.writeStartElement(QStringLiteral("LineString"));
+            xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+            QString points;
+            points.reserve(int(end - start) * 36);
+            for (std::size_t i = start; i < end; ++i) {
+                if (i > start) {
+                    points += QLatin1Char(' ');
+                }
+                points += coordinates(fixes[i].latitude, fixes[i].longitude, fixes[i].altitude);
+            }
+            xml.writeTextElement(QStringLiteral("coordinates"), points);
+            xml.writeEndElement();
+        }
+        start = end;
+    }
+    xml.writeEndElement(); // MultiGeometry
+    xml.writeEndElement(); // Placemark
+    xml.writeEndElement(); // Folder
+}
+
+void KmlWriter::beginReadings()
+{
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
+}
+
+void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
+                             const QStringList &columnNames, const QList<QByteArray> &values)
+{
+    xml.writeStartElement(QStringLiteral("Placemark"));
+    xml.writeTextElement(QStringLiteral("name"), xmlText(name));
+    xml.writeStartElement(QStringLiteral("TimeStamp"));
+    xml.writeTextElement(QStringLiteral("when"), formatIsoUtc(time));
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("styleUrl"),
+                         QLatin1Char('#') + (band >= 0 ? bandStyle(band) : noValueStyle));
+    xml.writeStartElement(QStringLiteral("ExtendedData"));
+    for (int column = 0; column < columnNames.size(); ++column) {
+        const QString value = xmlText(QString::fromUtf8(values.value(column)));
+        if (value.isEmpty()) {
+            continue;
+        }
+        xml.writeStartElement(QStringLiteral("Data"));
+        xml.writeAttribute(QStringLiteral("name"), xmlText(columnNames[column]));
+        xml.writeTextElement(QStringLiteral("value"), value);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // ExtendedData
+    xml.writeStartElement(QStringLiteral("Point"));
+    xml.writeTextElement(QStringLiteral("coordinates"),
+                         coordinates(position.latitude, position.longitude, position.altitude));
+    xml.writeEndElement();
+    xml.writeEndElement(); // Placemark
+}
+
+void KmlWriter::end()
+{
+    xml.writeEndElement(); // Folder "Readings"
+    xml.writeEndElement(); // Document
+    xml.writeEndElement(); // kml
+    xml.writeEndDocument();
+}

@@ -1,0 +1,208 @@
+#include "kmzarchive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <zip.h>
+
+// Everything written to an entry goes straight into the zip stream.
+class KmzArchive::EntryDevice : public QIODevice {
+public:
+    explicit EntryDevice(zipFile zip) : zip(zip) { open(QIODevice::WriteOnly); }
+    bool failed() const { return writeFailed; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        qint64 done = 0;
+        while (done < length) {
+            const auto piece = unsigned(qMin<qint64>(length - done, 1 << 30));
+            if (zipWriteInFileInZip(zip, data + done, piece) != ZIP_OK) {
+                writeFailed = true;
+                return -1;
+            }
+            done += piece;
+        }
+        return length;
+    }
+
+private:
+    zipFile zip;
+    bool writeFailed = false;
+};
+
+namespace {
+
+// minizip's file functions, bound to the QSaveFile passed as `opaque`.
+voidpf openFile(voidpf opaque, const void *, int)
+{
+    return opaque;
+}
+
+uLong readFile(voidpf, voidpf, void *, uLong)
+{
+    return 0;
+}
+
+uLong writeFile(voidpf, voidpf stream, const void *buffer, uLong size)
+{
+    const qint64 written = static_cast<QSaveFile *>(stream)->write(static_cast<const char *>(buffer), qint64(size));
+    return written < 0 ? 0 : uLong(written);
+}
+
+ZPOS64_T tellFile(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<QSaveFile *>(stream)->pos());
+}
+
+long seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *file = static_cast<QSaveFile *>(stream);
+    qint64 target = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        target += file->pos();
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        target += file->size();
+    }
+    return file->seek(target) ? 0 : -1;
+}
+
+// The file is finished by commit() or dropped by the destructor, never closed by minizip.
+int closeFile(voidpf, voidpf)
+{
+    return 0;
+}
+
+int fileError(voidpf, voidpf stream)
+{
+    return static_cast<QSaveFile *>(stream)->error() == QFileDevice::NoError ? 0 : 1;
+}
+
+} // namespace
+
+KmzArchive::KmzArchive(const QString &path) : file(path) {}
+
+KmzArchive::~KmzArchive()
+{
+    if (zip != nullptr) {
+        device.reset();
+        zipClose(static_cast<zipFile>(zip), nullptr);
+    }
+    if (file.isOpen()) {
+        file.cancelWriting();
+    }
+}
+
+bool KmzArchive::open()
+{
+    const QFileInfo target(file.fileName());
+    if (target.isDir()) {
+        error = QStringLiteral("it is a folder");
+        return false;
+    }
+    if (!target.dir().exists()) {
+        error = QStringLiteral("its folder does not exist");
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = openFile;
+    functions.zread_file = readFile;
+    functions.zwrite_file = writeFile;
+    functions.ztell64_file = tellFile;
+    functions.zseek64_file = seekFile;
+    functions.zclose_file = closeFile;
+    functions.zerror_file = fileError;
+    functions.opaque = &file;
+    zip = zipOpen2_64(nullptr, APPEND_STATUS_CREATE, nullptr, &functions);
+    if (zip == nullptr) {
+        error = QStringLiteral("the archive could not be started");
+        return false;
+    }
+    return true;
+}
+
+bool KmzArchive::beginEntry(const QString &name, bool compress)
+{
+    if (!endEntry()) {
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    zip_fileinfo info{};
+    info.tmz_date.tm_year = uInt(now.date().year());
+    info.tmz_date.tm_mon = uInt(now.date().month() - 1);
+    info.tmz_date.tm_mday = uInt(now.date().day());
+    info.tmz_date.tm_hour = uInt(now.time().hour());
+    info.tmz_date.tm_min = uInt(now.time().minute());
+    info.tmz_date.tm_sec = uInt(now.time().second());
+    const QByteArray entryName = name.toUtf8();
+    // Zip64 extra fields only where an entry may outgrow 4 GiB; viewers read both.
+    const int result = zipOpenNewFileInZip64(static_cast<zipFile>(zip), entryName.constData(),
+                                             &info, nullptr, 0, nullptr, 0, nullptr,
+                                             compress ? Z_DEFLATED : 0,
+                                             compress ? Z_DEFAULT_COMPRESSION : 0, compress ? 1 : 0);
+    if (result != ZIP_OK) {
+        error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : QStringLiteral("the archive entry could not be started");
+        return false;
+    }
+    device = std::make_unique<EntryDevice>(static_cast<zipFile>(zip));
+    entryOpen = true;
+    return true;
+}
+
+QIODevice &KmzArchive::entry()
+{
+    return *device;
+}
+
+bool KmzArchive::endEntry()
+{
+    if (!entryOpen) {
+        return true;
+    }
+    entryOpen = false;
+    const bool writeFailed = device->failed();
+    device.reset();
+    if (zipCloseFileInZip(static_cast<zipFile>(zip)) != ZIP_OK || writeFailed ||
+        file.error() != QFileDevice::NoError) {
+        error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : QStringLiteral("writing the archive failed");
+        return false;
+    }
+    return true;
+}
+
+bool KmzArchive::commit()
+{
+    if (!endEntry()) {
+        return false;
+    }
+    const int closed = zipClose(static_cast<zipFile>(zip), nullptr);
+    zip = nullptr;
+    if (closed != ZIP_OK || file.error() != QFileDevice::NoError) {
+        error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : QStringLiteral("the archive could not be finished");
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString KmzArchive::errorString() const
+{
+    return error;
+}
+
+qint64 KmzArchive::size() const
+{
+    return QFileInfo(file.fileName()).size();
+}

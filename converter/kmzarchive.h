@@ -1,0 +1,41 @@
+#ifndef PENDRIX_KMZARCHIVE_H
+#define PENDRIX_KMZARCHIVE_H
+
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+#include <memory>
+
+// A zip archive written through QSaveFile: it replaces the file at its path only when
+// commit() succeeds. Until then an existing file stays as it was, and an archive that is
+// dropped without commit leaves nothing behind.
+class KmzArchive {
+public:
+    explicit KmzArchive(const QString &path);
+    ~KmzArchive();
+    KmzArchive(const KmzArchive &) = delete;
+    KmzArchive &operator=(const KmzArchive &) = delete;
+
+    bool open();
+    // Starts an entry; what is written to entry() goes into it until the next call or commit.
+    bool beginEntry(const QString &name, bool compress);
+    QIODevice &entry();
+    bool commit();
+
+    QString errorString() const;
+    qint64 size() const;
+
+private:
+    class EntryDevice;
+
+    bool endEntry();
+
+    QSaveFile file;
+    void *zip = nullptr;
+    std::unique_ptr<EntryDevice> device;
+    bool entryOpen = false;
+    QString error;
+};
+
+#endif

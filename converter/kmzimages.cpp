@@ -1,0 +1,83 @@
+#include "kmzimages.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+constexpr int dotSize = 32;
+constexpr int legendMargin = 8;
+constexpr int swatchSize = 14;
+constexpr int rowHeight = 20;
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+QByteArray dotImagePng()
+{
+    QImage image(dotSize, dotSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 160), 2));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(3, 3, dotSize - 6, dotSize - 6));
+    painter.end();
+    return png(image);
+}
+
+QByteArray legendImagePng(const ColorBands &bands, const QString &channelName)
+{
+    QFont font;
+    font.setPixelSize(12);
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    const QFontMetrics metrics(font);
+    const QFontMetrics titleMetrics(titleFont);
+
+    QStringList labels;
+    for (int band = ColorBands::count - 1; band >= 0; --band) {
+        labels.append(bands.rangeText(band));
+    }
+    labels.append(QStringLiteral("no value"));
+    int textWidth = titleMetrics.horizontalAdvance(channelName);
+    for (const QString &label : labels) {
+        textWidth = qMax(textWidth, swatchSize + 6 + metrics.horizontalAdvance(label));
+    }
+    const int width = qMin(textWidth, 400) + 2 * legendMargin;
+    const int height = 2 * legendMargin + rowHeight * (int(labels.size()) + 1);
+
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(255, 255, 255, 220));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    painter.setFont(titleFont);
+    painter.drawText(QRect(legendMargin, legendMargin, width - 2 * legendMargin, rowHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft, titleMetrics.elidedText(channelName, Qt::ElideRight, width - 2 * legendMargin));
+    painter.setFont(font);
+    for (int row = 0; row < labels.size(); ++row) {
+        const int top = legendMargin + rowHeight * (row + 1);
+        const bool isBand = row < ColorBands::count;
+        const QColor swatch = isBand ? ColorBands::color(ColorBands::count - 1 - row) : ColorBands::noValueColor();
+        painter.setPen(QColor(0, 0, 0, 120));
+        painter.setBrush(swatch);
+        painter.drawEllipse(QRect(legendMargin, top + (rowHeight - swatchSize) / 2, swatchSize, swatchSize));
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(legendMargin + swatchSize + 6, top, width, rowHeight),
+                         Qt::AlignVCenter | Qt::AlignLeft, labels[row]);
+    }
+    painter.end();
+    return png(image);
+}

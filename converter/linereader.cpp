@@ -1,0 +1,82 @@
+#include "linereader.h"
+
+namespace {
+constexpr qint64 blockSize = 256 * 1024;
+}
+
+LineReader::LineReader(QIODevice &device, int maxLineLength)
+    : device(device), maxLineLength(maxLineLength)
+{
+}
+
+// Appends the next block; false when nothing more comes.
+bool LineReader::fill()
+{
+    if (atEnd) {
+        return false;
+    }
+    if (position > 0) {
+        buffer.remove(0, position);
+        position = 0;
+    }
+    const int oldSize = buffer.size();
+    buffer.resize(oldSize + int(blockSize));
+    const qint64 got = device.read(buffer.data() + oldSize, blockSize);
+    buffer.resize(oldSize + int(qMax<qint64>(got, 0)));
+    if (got <= 0) {
+        atEnd = true;
+        return false;
+    }
+    return true;
+}
+
+LineReader::Result LineReader::next(QByteArray &line)
+{
+    bool tooLong = false;
+    int searchFrom = position;
+    for (;;) {
+        const int newline = buffer.indexOf('\n', searchFrom);
+        if (newline >= 0) {
+            ++lines;
+            consumed += newline + 1 - position;
+            if (tooLong) {
+                position = newline + 1;
+                return Result::TooLong;
+            }
+            int end = newline;
+            if (end > position && buffer.at(end - 1) == '\r') {
+                --end;
+            }
+            line = buffer.mid(position, end - position);
+            position = newline + 1;
+            return Result::Line;
+        }
+        if (buffer.size() - position > maxLineLength) {
+            // Drop what is held of the long line and keep looking for its end.
+            tooLong = true;
+            consumed += buffer.size() - position;
+            position = buffer.size();
+        }
+        searchFrom = buffer.size() - position;
+        if (!fill()) {
+            break;
+        }
+        searchFrom = position + searchFrom;
+    }
+    // The last line may lack its line end.
+    if (tooLong) {
+        ++lines;
+        return Result::TooLong;
+    }
+    if (position >= buffer.size()) {
+        return Result::End;
+    }
+    ++lines;
+    consumed += buffer.size() - position;
+    line = buffer.mid(position);
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    position = buffer.size();
+    return Result::Line;
+}

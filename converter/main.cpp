@@ -1,0 +1,49 @@
+#include "commandline.h"
+#include "conversion.h"
+#include "report.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <clocale>
+
+int main(int argc, char *argv[])
+{
+    // The legend is drawn with fonts, which need a GUI application, but nothing is ever shown:
+    // the converter runs the same without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt would take arguments such as "-reverse" for itself; every argument here is ours.
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("PendrixToKMZ.exe"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(PENDRIX_VERSION));
+    // Numbers in logs use a decimal point whatever the user's locale says.
+    std::setlocale(LC_NUMERIC, "C");
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+
+    QFile standardOutput;
+    standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    Report report(&standardOutput);
+
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+        report.line(commandLine.helpText.trimmed());
+        return Converted;
+    case CommandLine::Action::ShowVersion:
+        report.line(QStringLiteral("PendrixToKMZ.exe %1").arg(QStringLiteral(PENDRIX_VERSION)));
+        return Converted;
+    case CommandLine::Action::Fail:
+        report.error(commandLine.error);
+        report.line(QStringLiteral("Usage: PendrixToKMZ.exe [options] KMZ GPS_LOG PX_LOG "
+                                   "(--help for the options)"));
+        return WrongUsage;
+    case CommandLine::Action::Convert:
+        break;
+    }
+    return convert(commandLine.options, report);
+}

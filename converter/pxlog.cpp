@@ -1,0 +1,55 @@
+#include "pxlog.h"
+
+bool PxLog::open(const QString &path, QString &error)
+{
+    if (!file.open(path, QStringLiteral("PX log"), error)) {
+        return false;
+    }
+    log = std::make_unique<DelimitedLog>(file, skips);
+    if (!log->readHeader()) {
+        error = QStringLiteral("The PX log has no header line: its first line that is not a "
+                               "comment must name the columns.");
+        return false;
+    }
+    timeColumns = log->timeColumns();
+    zone = optionZone.value_or(log->zoneFromComment().value_or(0));
+    const QList<QByteArray> &header = log->columns();
+    for (int i = 0; i < header.size(); ++i) {
+        QString name = QString::fromUtf8(header[i]).trimmed();
+        if (name.isEmpty()) {
+            name = QStringLiteral("column %1").arg(i + 1);
+        }
+        QString unique = name;
+        for (int n = 2; names.contains(unique); ++n) {
+            unique = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        }
+        names.append(unique);
+    }
+    return true;
+}
+
+bool PxLog::next(Reading &reading)
+{
+    DelimitedLog::Row row;
+    while (log->nextRow(row)) {
+        const std::optional<TimeMs> time = parseTimestamp(log->timeText(row, timeColumns), zone);
+        if (!time) {
+            skips.skip(row.lineNumber, QStringLiteral("time not understood"));
+            continue;
+        }
+        reading.time = *time + offset;
+        reading.fields = std::move(row.fields);
+        reading.lineNumber = row.lineNumber;
+        return true;
+    }
+    return false;
+}
+
+QString PxLog::timeColumnsText() const
+{
+    QString text = QLatin1Char('"') + names.value(timeColumns.first) + QLatin1Char('"');
+    if (timeColumns.second >= 0) {
+        text += QStringLiteral(" and \"") + names.value(timeColumns.second) + QLatin1Char('"');
+    }
+    return text;
+}

@@ -1,0 +1,56 @@
+#ifndef PENDRIX_PXLOG_H
+#define PENDRIX_PXLOG_H
+
+#include "delimitedlog.h"
+#include "textlogfile.h"
+#include "timeparse.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The PX log: a delimited-text log of timestamped readings. Every column but the time
+// column(s) is a channel.
+class PxLog {
+public:
+    struct Reading {
+        TimeMs time = 0; // with the time offset applied
+        QList<QByteArray> fields;
+        qint64 lineNumber = 0;
+    };
+
+    // `zoneMinutes` is the zone for times without one when given on the command line; else
+    // the log's "# tz=" comment holds, else UTC.
+    PxLog(std::optional<int> zoneMinutes, TimeMs timeOffset, SkipLog &skips)
+        : optionZone(zoneMinutes), offset(timeOffset), skips(skips)
+    {
+    }
+
+    bool open(const QString &path, QString &error);
+    // The next reading whose time could be read; the others are skipped and counted.
+    bool next(Reading &reading);
+
+    // Column names as shown to the user: never empty, and unique.
+    const QStringList &columnNames() const { return names; }
+    bool isTimeColumn(int column) const
+    {
+        return column == timeColumns.first || column == timeColumns.second;
+    }
+    QString timeColumnsText() const;
+    std::optional<double> number(const QByteArray &field) const { return log->number(field); }
+    int percentRead() const { return file.percentRead(); }
+
+private:
+    std::optional<int> optionZone;
+    TimeMs offset;
+    SkipLog &skips;
+    TextLogFile file;
+    std::unique_ptr<DelimitedLog> log;
+    TimeColumns timeColumns;
+    int zone = 0;
+    QStringList names;
+};
+
+#endif

@@ -1,0 +1,34 @@
+#include "report.h"
+
+#include <QLocale>
+
+namespace {
+constexpr qint64 progressIntervalMs = 500;
+}
+
+Report::Report(QIODevice *device) : out(device)
+{
+    out.setCodec("UTF-8");
+    sinceProgress.start();
+}
+
+void Report::line(const QString &text)
+{
+    out << text << '\n';
+    out.flush();
+}
+
+void Report::progress(const QString &what, int percent)
+{
+    if (sinceProgress.elapsed() < progressIntervalMs) {
+        return;
+    }
+    sinceProgress.restart();
+    line(QStringLiteral("  %1: %2%").arg(what).arg(percent));
+}
+
+QString groupedNumber(qint64 value)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(value);
+}

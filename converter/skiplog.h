@@ -1,0 +1,33 @@
+#ifndef PENDRIX_SKIPLOG_H
+#define PENDRIX_SKIPLOG_H
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+// Lines of a log that were passed over, counted by reason, with the first few kept as
+// "file:line: reason" so the user can look them up.
+class SkipLog {
+public:
+    explicit SkipLog(QString fileName, int examplesKept = 5)
+        : fileName(std::move(fileName)), examplesKept(examplesKept)
+    {
+    }
+
+    void skip(qint64 lineNumber, const QString &reason);
+
+    qint64 total() const { return count; }
+    // "12 lines skipped: 10 invalid fix, 2 checksum mismatch"; empty when none were.
+    QString summary() const;
+    const QStringList &examples() const { return kept; }
+
+private:
+    QString fileName;
+    int examplesKept;
+    qint64 count = 0;
+    std::map<QString, qint64> byReason;
+    QStringList kept;
+};
+
+#endif

@@ -1,0 +1,52 @@
+#include "textlogfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 sniffSize = 64 * 1024;
+}
+
+bool TextLogFile::open(const QString &path, const QString &role, QString &error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (path.isEmpty()) {
+        error = QStringLiteral("No %1 was given. Choose the %1 file and try again.").arg(role);
+        return false;
+    }
+    if (!info.exists()) {
+        error = QStringLiteral("The %1 %2 does not exist. Check the path.").arg(role, shown);
+        return false;
+    }
+    if (info.isDir()) {
+        error = QStringLiteral("The %1 %2 is a folder, not a file. Choose the log file inside it.")
+                    .arg(role, shown);
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("The %1 %2 cannot be read: %3. Check its permissions.")
+                    .arg(role, shown, file.errorString());
+        return false;
+    }
+    const QByteArray start = file.peek(sniffSize);
+    if (start.isEmpty()) {
+        error = QStringLiteral("The %1 %2 is empty.").arg(role, shown);
+        return false;
+    }
+    if (start.contains('\0')) {
+        error = QStringLiteral("The %1 %2 is not a text log (it holds binary data). Check that "
+                               "you chose the right file.")
+                    .arg(role, shown);
+        return false;
+    }
+    reader = std::make_unique<LineReader>(file);
+    return true;
+}
+
+int TextLogFile::percentRead() const
+{
+    const qint64 total = file.size();
+    return total > 0 ? int(reader->bytesConsumed() * 100 / total) : 100;
+}

@@ -1,0 +1,28 @@
+#ifndef PENDRIX_TEXTLOGFILE_H
+#define PENDRIX_TEXTLOGFILE_H
+
+#include "linereader.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+// An input log opened for reading, after the checks every log must pass: it exists, is a
+// readable file, is not empty and is text (no NUL bytes at its start).
+class TextLogFile {
+public:
+    // `role` names the log in messages ("GPS log", "PX log").
+    bool open(const QString &path, const QString &role, QString &error);
+
+    LineReader &lines() { return *reader; }
+    qint64 size() const { return file.size(); }
+    // Share of the file read so far, in percent.
+    int percentRead() const;
+
+private:
+    QFile file;
+    std::unique_ptr<LineReader> reader;
+};
+
+#endif

@@ -1,0 +1,285 @@
+#include "timeparse.h"
+
+#include <QList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr qint64 msPerDay = 86400000;
+// Below this an epoch number is seconds (up to year 5138), above it milliseconds.
+constexpr double epochMillisecondsFrom = 1e11;
+
+// A small cursor over the bytes of one field.
+class Scanner {
+public:
+    explicit Scanner(const QByteArray &text) : text(text) {}
+
+    bool atEnd() const { return pos >= text.size(); }
+    char peek() const { return atEnd() ? '\0' : text.at(pos); }
+    bool take(char c)
+    {
+        if (peek() == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    }
+    // Exactly `count` digits.
+    bool digits(int count, int &value)
+    {
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            const char c = peek();
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            value = value * 10 + (c - '0');
+            ++pos;
+        }
+        return true;
+    }
+    // A fraction after the decimal point, as milliseconds (digits beyond the third ignored).
+    int fractionMs()
+    {
+        int ms = 0;
+        int scale = 100;
+        while (peek() >= '0' && peek() <= '9') {
+            ms += (peek() - '0') * scale;
+            scale /= 10;
+            ++pos;
+        }
+        return ms;
+    }
+    void skipSpaces()
+    {
+        while (peek() == ' ') {
+            ++pos;
+        }
+    }
+
+private:
+    const QByteArray &text;
+    int pos = 0;
+};
+
+std::optional<int> zoneAt(Scanner &scan)
+{
+    if (scan.take('Z') || scan.take('z')) {
+        return 0;
+    }
+    int sign = 0;
+    if (scan.take('+')) {
+        sign = 1;
+    } else if (scan.take('-')) {
+        sign = -1;
+    } else {
+        return std::nullopt;
+    }
+    int hours = 0;
+    int minutes = 0;
+    if (!scan.digits(2, hours)) {
+        return std::nullopt;
+    }
+    if (!scan.atEnd()) {
+        scan.take(':');
+        if (!scan.digits(2, minutes)) {
+            return std::nullopt;
+        }
+    }
+    if (hours > 14 || minutes > 59) {
+        return std::nullopt;
+    }
+    return sign * (hours * 60 + minutes);
+}
+
+std::optional<TimeMs> parseEpoch(const QByteArray &text)
+{
+    char *end = nullptr;
+    const double value = std::strtod(text.constData(), &end);
+    if (end != text.constData() + text.size() || !std::isfinite(value) || value < 0) {
+        return std::nullopt;
+    }
+    const double ms = value >= epochMillisecondsFrom ? value : value * 1000.0;
+    if (ms > 4e14) { // beyond year 14000: not a time
+        return std::nullopt;
+    }
+    return TimeMs(std::llround(ms));
+}
+
+} // namespace
+
+bool isValidDate(int year, int month, int day)
+{
+    static const int daysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= daysIn[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Howard Hinnant's days_from_civil.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+std::optional<int> parseZoneOffset(const QByteArray &text)
+{
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.compare("UTC", Qt::CaseInsensitive) == 0 ||
+        trimmed.compare("GMT", Qt::CaseInsensitive) == 0) {
+        return 0;
+    }
+    Scanner scan(trimmed);
+    const std::optional<int> zone = zoneAt(scan);
+    return zone && scan.atEnd() ? zone : std::nullopt;
+}
+
+std::optional<TimeMs> parseTimestamp(const QByteArray &raw, int defaultOffsetMinutes)
+{
+    const QByteArray text = raw.trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    if (text.size() < 10 || (text.at(4) != '-' && text.at(4) != '/')) {
+        return parseEpoch(text);
+    }
+    Scanner scan(text);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const char dateSeparator = text.at(4);
+    if (!scan.digits(4, year) || !scan.take(dateSeparator) || !scan.digits(2, month) ||
+        !scan.take(dateSeparator) || !scan.digits(2, day) || !isValidDate(year, month, day)) {
+        return std::nullopt;
+    }
+    if (!scan.take('T') && !scan.take('t') && !scan.take(' ')) {
+        return std::nullopt;
+    }
+    scan.skipSpaces();
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!scan.digits(2, hour) || !scan.take(':') || !scan.digits(2, minute)) {
+        return std::nullopt;
+    }
+    if (scan.take(':') && !scan.digits(2, second)) {
+        return std::nullopt;
+    }
+    int ms = 0;
+    if (scan.take('.') || scan.take(',')) {
+        ms = scan.fractionMs();
+    }
+    // A leap second is taken as the last moment of its minute.
+    if (hour > 23 || minute > 59 || second > 60) {
+        return std::nullopt;
+    }
+    second = qMin(second, 59);
+    scan.skipSpaces();
+    int offset = defaultOffsetMinutes;
+    if (!scan.atEnd()) {
+        const std::optional<int> zone = zoneAt(scan);
+        if (!zone || !scan.atEnd()) {
+            return std::nullopt;
+        }
+        offset = *zone;
+    }
+    const qint64 days = daysFromCivil(year, month, day);
+    return days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * 1000LL + ms;
+}
+
+std::optional<TimeMs> parseDuration(const QByteArray &raw)
+{
+    const QByteArray text = raw.trimmed();
+    if (text.contains(':')) {
+        const bool negative = text.startsWith('-');
+        const QList<QByteArray> parts = text.mid(negative || text.startsWith('+') ? 1 : 0).split(':');
+        if (parts.size() != 3) {
+            return std::nullopt;
+        }
+        bool okH = false;
+        bool okM = false;
+        bool okS = false;
+        const int hours = parts[0].toInt(&okH);
+        const int minutes = parts[1].toInt(&okM);
+        const double seconds = parts[2].toDouble(&okS);
+        if (!okH || !okM || !okS || hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 ||
+            seconds >= 60) {
+            return std::nullopt;
+        }
+        const TimeMs ms = (hours * 3600LL + minutes * 60LL) * 1000 + std::llround(seconds * 1000);
+        return negative ? -ms : ms;
+    }
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || std::fabs(seconds) > 1e10) {
+        return std::nullopt;
+    }
+    return TimeMs(std::llround(seconds * 1000));
+}
+
+namespace {
+
+struct CivilTime {
+    int year, month, day, hour, minute, second, ms;
+};
+
+// Howard Hinnant's civil_from_days.
+CivilTime civilFromTime(TimeMs time)
+{
+    qint64 days = time / msPerDay;
+    qint64 msOfDay = time % msPerDay;
+    if (msOfDay < 0) {
+        msOfDay += msPerDay;
+        --days;
+    }
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    const int seconds = int(msOfDay / 1000);
+    return {year, month, day, seconds / 3600, seconds / 60 % 60, seconds % 60, int(msOfDay % 1000)};
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString dateAndTime(const CivilTime &c, QChar separator)
+{
+    QString text = QStringLiteral("%1-%2-%3")
+                       .arg(c.year, 4, 10, QLatin1Char('0'))
+                       .arg(twoDigits(c.month), twoDigits(c.day));
+    text += separator;
+    text += QStringLiteral("%1:%2:%3").arg(twoDigits(c.hour), twoDigits(c.minute), twoDigits(c.second));
+    if (c.ms != 0) {
+        text += QStringLiteral(".%1").arg(c.ms, 3, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+} // namespace
+
+QString formatIsoUtc(TimeMs time)
+{
+    return dateAndTime(civilFromTime(time), QLatin1Char('T')) + QLatin1Char('Z');
+}
+
+QString formatReadableUtc(TimeMs time)
+{
+    return dateAndTime(civilFromTime(time), QLatin1Char(' ')) + QStringLiteral(" UTC");
+}
