@@ -44,7 +44,7 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
             continue;
         }
         if (trimmed.startsWith('#')) {
-            if (header.isEmpty()) {
+            if (!headerRead) {
                 if (const std::optional<int> zone = zoneComment(trimmed)) {
                     commentZone = zone;
                 }
@@ -62,6 +62,7 @@ bool DelimitedLog::readHeader()
         return false;
     }
     const QByteArray headerLine = line;
+    headerRead = true;
     QList<QByteArray> firstRows;
     qint64 lineNumber = 0;
     while (lookahead.size() < rowsForDetection && nextDataLine(line, lineNumber)) {

@@ -51,6 +51,7 @@ private:
     TextLogFile &file;
     SkipLog &skips;
     QList<QByteArray> header;
+    bool headerRead = false;
     Delimiter separator = Delimiter::Whitespace;
     std::optional<int> commentZone;
     qint64 headerLineNumber = 0;

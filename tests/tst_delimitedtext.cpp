@@ -1,0 +1,139 @@
+#include "delimitedlog.h"
+#include "delimitedtext.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class DelimitedTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void detection_data();
+    void detection();
+    void quotedFields();
+    void logHeaderAndColumns_data();
+    void logHeaderAndColumns();
+    void veryLongLineIsSkipped();
+};
+
+void DelimitedTextTest::detection_data()
+{
+    QTest::addColumn<QByteArray>("text"); // header, then rows
+    QTest::addColumn<int>("delimiter");
+    QTest::addColumn<int>("fields");
+
+    QTest::newRow("comma") << QByteArray("time,a,b\n1,2,3\n4,5,6") << int(Delimiter::Comma) << 3;
+    QTest::newRow("tab") << QByteArray("time\ta\tb,c\n1\t2\t3,4") << int(Delimiter::Tab) << 3;
+    QTest::newRow("semicolon with decimal commas")
+        << QByteArray("time;a;b\n1;2,5;3,25\n4;5,5;6") << int(Delimiter::Semicolon) << 3;
+    QTest::newRow("pipe") << QByteArray("time|a\n1|2") << int(Delimiter::Pipe) << 2;
+    QTest::newRow("white space") << QByteArray("time   a  b\n1  2   3") << int(Delimiter::Whitespace) << 3;
+    QTest::newRow("comma in quotes")
+        << QByteArray("time,note\n1,\"a, b\"\n2,c") << int(Delimiter::Comma) << 2;
+    QTest::newRow("inconsistent commas fall through")
+        << QByteArray("time;value\n2026-06-03 10:00:00;1,5") << int(Delimiter::Semicolon) << 2;
+}
+
+void DelimitedTextTest::detection()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, delimiter);
+    QFETCH(int, fields);
+
+    QList<QByteArray> lines = text.split('\n');
+    const QByteArray header = lines.takeFirst();
+    const Delimiter detected = detectDelimiter(header, lines);
+    QCOMPARE(int(detected), delimiter);
+    QCOMPARE(splitFields(header, detected).size(), fields);
+}
+
+void DelimitedTextTest::quotedFields()
+{
+    QCOMPARE(splitFields("a, \"b, \"\"c\"\"\" ,d,", Delimiter::Comma),
+             (QList<QByteArray>{"a", "b, \"c\"", "d", ""}));
+    QCOMPARE(splitFields("  1 \"two words\"  3 ", Delimiter::Whitespace),
+             (QList<QByteArray>{"1", "two words", "3"}));
+}
+
+void DelimitedTextTest::logHeaderAndColumns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("columns");
+    QTest::addColumn<QString>("timeColumns"); // "first,second"
+    QTest::addColumn<int>("zone");            // -1: none given
+    QTest::addColumn<QList<QByteArray>>("firstRow");
+
+    QTest::newRow("byte-order mark, comments, CRLF")
+        << QByteArray("\xEF\xBB\xBF# logger 7\r\n# tz=+02:00\r\n\r\nTime,Dose\r\n2026-06-03 10:00:00,1.5\r\n")
+        << QList<QByteArray>{"Time", "Dose"} << "0,-1" << 120 << QList<QByteArray>{"2026-06-03 10:00:00", "1.5"};
+    QTest::newRow("named time column not first")
+        << QByteArray("id;value;Timestamp\n7;1,5;1780481705\n")
+        << QList<QByteArray>{"id", "value", "Timestamp"} << "2,-1" << -1 << QList<QByteArray>{"7", "1,5", "1780481705"};
+    QTest::newRow("date and time joined")
+        << QByteArray("date\ttime\tcps\n2026-06-03\t10:00:00\t12\n")
+        << QList<QByteArray>{"date", "time", "cps"} << "0,1" << -1 << QList<QByteArray>{"2026-06-03", "10:00:00", "12"};
+    QTest::newRow("no time name: first column")
+        << QByteArray("when,cps\n2026-06-03T10:00:00Z,12\n")
+        << QList<QByteArray>{"when", "cps"} << "0,-1" << -1 << QList<QByteArray>{"2026-06-03T10:00:00Z", "12"};
+    QTest::newRow("tz comment after the header does not count")
+        << QByteArray("time,cps\n# tz=+05:00\n1780481705,12\n")
+        << QList<QByteArray>{"time", "cps"} << "0,-1" << -1 << QList<QByteArray>{"1780481705", "12"};
+}
+
+void DelimitedTextTest::logHeaderAndColumns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, columns);
+    QFETCH(QString, timeColumns);
+    QFETCH(int, zone);
+    QFETCH(QList<QByteArray>, firstRow);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("px.txt"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    TextLogFile text;
+    QString error;
+    QVERIFY2(text.open(path, QStringLiteral("PX log"), error), qPrintable(error));
+    SkipLog skips(QStringLiteral("px.txt"));
+    DelimitedLog log(text, skips);
+    QVERIFY(log.readHeader());
+    QCOMPARE(log.columns(), columns);
+    const TimeColumns time = log.timeColumns();
+    QCOMPARE(QStringLiteral("%1,%2").arg(time.first).arg(time.second), timeColumns);
+    QCOMPARE(log.zoneFromComment().value_or(-1), zone);
+    DelimitedLog::Row row;
+    QVERIFY(log.nextRow(row));
+    QCOMPARE(row.fields, firstRow);
+    QVERIFY(!log.nextRow(row));
+}
+
+void DelimitedTextTest::veryLongLineIsSkipped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("px.txt"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("time,cps\n");
+    out.write(QByteArray(3 << 20, 'x'));
+    out.write("\n1780481705,12\n");
+    out.close();
+
+    TextLogFile text;
+    QString error;
+    QVERIFY(text.open(path, QStringLiteral("PX log"), error));
+    SkipLog skips(QStringLiteral("px.txt"));
+    DelimitedLog log(text, skips);
+    QVERIFY(log.readHeader());
+    DelimitedLog::Row row;
+    QVERIFY(log.nextRow(row));
+    QCOMPARE(row.fields, (QList<QByteArray>{"1780481705", "12"}));
+    QCOMPARE(row.lineNumber, qint64(3));
+    QCOMPARE(skips.examples(), QStringList{"px.txt:2: line too long"});
+}
+
+QTEST_GUILESS_MAIN(DelimitedTextTest)
+#include "tst_delimitedtext.moc"
