@@ -7,6 +7,9 @@ packages=(
     cmake
     qtbase5-dev
     qtbase5-dev-tools
+    pkg-config
+    libminizip-dev
+    fonts-dejavu-core
 )
 
 missing=()

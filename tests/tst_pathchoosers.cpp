@@ -54,9 +54,14 @@ private:
         if (choice.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(choice);
+            // Typed into the name field, as a user would; the dialog resolves it.
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(choice);
             auto *buttons = dialog->findChild<QDialogButtonBox *>();
             buttons->button(forSavingOrOpening(dialog))->click();
+            if (dialog->isVisible()) {
+                dialogs.last().caption += QStringLiteral(" (refused the choice)");
+                dialog->reject();
+            }
         }
     }
 

@@ -1,0 +1,146 @@
+#include "kmzcontents.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <unzip.h>
+
+QVector<ZipEntry> readZip(const QString &path)
+{
+    QVector<ZipEntry> entries;
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (zip == nullptr) {
+        return entries;
+    }
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        char name[512] = {};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(zip) != UNZ_OK) {
+            entries.clear();
+            break;
+        }
+        ZipEntry entry{QString::fromUtf8(name), info.compression_method == Z_DEFLATED, {}};
+        entry.data.resize(int(info.uncompressed_size));
+        const int read = unzReadCurrentFile(zip, entry.data.data(), unsigned(entry.data.size()));
+        const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (read != entry.data.size() || !crcOk) {
+            entries.clear();
+            break;
+        }
+        entries.append(entry);
+    }
+    unzClose(zip);
+    return entries;
+}
+
+namespace {
+
+KmlPlacemark readPlacemark(QXmlStreamReader &xml)
+{
+    KmlPlacemark placemark;
+    while (xml.readNextStartElement()) {
+        const QString element = xml.name().toString();
+        placemark.childOrder.append(element);
+        if (element == QLatin1String("name")) {
+            placemark.name = xml.readElementText();
+        } else if (element == QLatin1String("styleUrl")) {
+            placemark.styleUrl = xml.readElementText();
+        } else if (element == QLatin1String("TimeStamp")) {
+            while (xml.readNextStartElement()) {
+                placemark.when = xml.readElementText();
+            }
+        } else if (element == QLatin1String("ExtendedData")) {
+            while (xml.readNextStartElement()) {
+                const QString name = xml.attributes().value(QLatin1String("name")).toString();
+                while (xml.readNextStartElement()) {
+                    placemark.data.insert(name, xml.readElementText());
+                }
+            }
+        } else if (element == QLatin1String("Point")) {
+            while (xml.readNextStartElement()) {
+                placemark.coordinates = xml.readElementText();
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    return placemark;
+}
+
+void readFolder(QXmlStreamReader &xml, KmlDocument &document)
+{
+    QString folderName;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("name")) {
+            folderName = xml.readElementText();
+            document.folderNames.append(folderName);
+        } else if (xml.name() == QLatin1String("Placemark") && folderName == QLatin1String("Readings")) {
+            document.readings.append(readPlacemark(xml));
+        } else if (xml.name() == QLatin1String("Placemark")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("MultiGeometry")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                while (xml.readNextStartElement()) {
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == QLatin1String("coordinates")) {
+                            document.trackParts.append(xml.readElementText());
+                        } else {
+                            xml.skipCurrentElement();
+                        }
+                    }
+                }
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+} // namespace
+
+KmlDocument parseKml(const QByteArray &kml)
+{
+    KmlDocument document;
+    QXmlStreamReader xml(kml);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("kml") ||
+        xml.namespaceUri() != QLatin1String("http://www.opengis.net/kml/2.2") ||
+        !xml.readNextStartElement() || xml.name() != QLatin1String("Document")) {
+        document.error = QStringLiteral("no kml/Document root");
+        return document;
+    }
+    while (xml.readNextStartElement()) {
+        const QString element = xml.name().toString();
+        document.documentChildOrder.append(element);
+        if (element == QLatin1String("name")) {
+            document.name = xml.readElementText();
+        } else if (element == QLatin1String("Style")) {
+            document.styleIds.append(xml.attributes().value(QLatin1String("id")).toString());
+            xml.skipCurrentElement();
+        } else if (element == QLatin1String("Folder")) {
+            readFolder(xml, document);
+        } else if (element == QLatin1String("ScreenOverlay")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("Icon")) {
+                    while (xml.readNextStartElement()) {
+                        document.overlayIcons.append(xml.readElementText());
+                    }
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    while (!xml.atEnd()) {
+        xml.readNext();
+    }
+    document.parsed = !xml.hasError();
+    if (xml.hasError()) {
+        document.error = xml.errorString();
+    }
+    return document;
+}

@@ -1,0 +1,43 @@
+#ifndef PENDRIX_TESTS_KMZCONTENTS_H
+#define PENDRIX_TESTS_KMZCONTENTS_H
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// A KMZ read back the way a viewer reads it: the zip entries, then doc.kml parsed.
+struct ZipEntry {
+    QString name;
+    bool deflated = false;
+    QByteArray data;
+};
+
+// Empty when the file is no readable zip archive.
+QVector<ZipEntry> readZip(const QString &path);
+
+struct KmlPlacemark {
+    QString name;
+    QString when;
+    QString styleUrl;
+    QMap<QString, QString> data;
+    QString coordinates;
+    QStringList childOrder; // element names in document order
+};
+
+struct KmlDocument {
+    bool parsed = false;
+    QString error;
+    QString name;
+    QStringList styleIds;
+    QStringList documentChildOrder; // element names directly under Document
+    QStringList folderNames;
+    QStringList trackParts;         // coordinates of each LineString
+    QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
+    QStringList overlayIcons;
+};
+
+KmlDocument parseKml(const QByteArray &kml);
+
+#endif
