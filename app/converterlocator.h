@@ -6,8 +6,8 @@
 #include <QStringList>
 
 struct ConverterLocation {
-    QString program;           // absolute path, empty when not found
-    QStringList searchedDirs;  // where it was looked for, in order
+    QString program;          // absolute path, empty when not found
+    QStringList searchedDirs; // where it was looked for, in order
 };
 
 // Looks for the converter first beside the running program, then in the absolute folders of

@@ -47,12 +47,11 @@ void MainWindow::appendNotice(const QString &text)
 void MainWindow::generate()
 {
     savePaths();
-    const QStringList arguments{form->kmzLine->text(), form->gpsLine->text(),
-                                form->pxLine->text()};
+    const QStringList arguments{form->kmzLine->text(), form->gpsLine->text(), form->pxLine->text()};
 
     QEventLoop wait;
-    connect(converterProcess.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &wait,
-            &QEventLoop::quit);
+    connect(converterProcess.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+            &wait, &QEventLoop::quit);
     bool failedToStart = false;
     connect(converterProcess.get(), &QProcess::errorOccurred, &wait,
             [&](QProcess::ProcessError error) {
@@ -69,9 +68,10 @@ void MainWindow::generate()
     const ConverterLocation location = locateConverter(
         AppConstants::converterProgram, QCoreApplication::applicationDirPath(), qgetenv("PATH"));
     if (location.program.isEmpty()) {
-        appendNotice(tr("Could not start %1: it is not beside this program nor in any folder of "
-                        "PATH. Searched: %2.")
-                         .arg(AppConstants::converterProgram, describeSearch(location.searchedDirs)));
+        appendNotice(
+            tr("Could not start %1: it is not beside this program nor in any folder of "
+               "PATH. Searched: %2.")
+                .arg(AppConstants::converterProgram, describeSearch(location.searchedDirs)));
         failedToStart = true;
     } else {
         converterProcess->start(location.program, arguments, QIODevice::ReadWrite);
@@ -89,7 +89,8 @@ void MainWindow::generate()
     if (runAborted) {
         return;
     }
-    const bool succeeded = !failedToStart && converterProcess->exitStatus() == QProcess::NormalExit &&
+    const bool succeeded = !failedToStart &&
+                           converterProcess->exitStatus() == QProcess::NormalExit &&
                            converterProcess->exitCode() == 0;
     if (succeeded) {
         QMessageBox::information(this, QStringLiteral("Process Complete"),

@@ -3,7 +3,6 @@
 
 #include <QMainWindow>
 #include <QSize>
-
 #include <memory>
 
 class QCloseEvent;

@@ -10,9 +10,9 @@ void MainWindow::chooseFile(QLineEdit *field, const QString &caption, const QStr
                             bool forSaving)
 {
     const QString filters = fileFilter + QStringLiteral(";;") + AppConstants::allFilesFilter;
-    const QString chosen = forSaving
-                               ? QFileDialog::getSaveFileName(this, caption, field->text(), filters)
-                               : QFileDialog::getOpenFileName(this, caption, field->text(), filters);
+    const QString chosen =
+        forSaving ? QFileDialog::getSaveFileName(this, caption, field->text(), filters)
+                  : QFileDialog::getOpenFileName(this, caption, field->text(), filters);
     if (!chosen.isEmpty()) {
         field->setText(chosen);
     }

@@ -1,7 +1,6 @@
 #include "pathlineformat.h"
 
 #include <QTextCodec>
-
 #include <algorithm>
 
 namespace {

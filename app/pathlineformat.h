@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // One line of path.ini: KEY=VALUE ended by a line feed.

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>

@@ -1,14 +1,13 @@
 #include "commandline.h"
 
 #include <QCommandLineParser>
-
 #include <cmath>
 
 namespace {
 
 const QStringList valueOptions{QStringLiteral("time-offset"), QStringLiteral("max-gap"),
                                QStringLiteral("max-outside"), QStringLiteral("data-tz"),
-                               QStringLiteral("channel"), QStringLiteral("date")};
+                               QStringLiteral("channel"),     QStringLiteral("date")};
 
 bool isOption(const QString &argument)
 {
@@ -41,7 +40,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(
         QStringLiteral("Turns a GPS log and a PX log into a KMZ file for map viewers."));
     const QCommandLineOption help(QStringLiteral("help"), QStringLiteral("Show this help."));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version."));
     const QCommandLineOption timeOffset(
         QStringLiteral("time-offset"),
         QStringLiteral("Add SECONDS (signed, decimals allowed, or [-]HH:MM:SS) to every PX time."),
@@ -70,8 +70,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                   QStringLiteral("YYYY-MM-DD"));
     parser.addOptions({timeOffset, maxGap, maxOutside, dataZone, channel, date, help, version});
     parser.addPositionalArgument(QStringLiteral("KMZ"), QStringLiteral("The KMZ file to write."));
-    parser.addPositionalArgument(QStringLiteral("GPS_LOG"), QStringLiteral("The GPS log (NMEA 0183 or a table)."));
-    parser.addPositionalArgument(QStringLiteral("PX_LOG"), QStringLiteral("The PX log of readings."));
+    parser.addPositionalArgument(QStringLiteral("GPS_LOG"),
+                                 QStringLiteral("The GPS log (NMEA 0183 or a table)."));
+    parser.addPositionalArgument(QStringLiteral("PX_LOG"),
+                                 QStringLiteral("The PX log of readings."));
 
     // Options first, then "--" so that every other argument stays a path.
     QStringList ordered{arguments.value(0)};

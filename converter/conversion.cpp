@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <limits>
 #include <vector>
 
@@ -47,7 +46,8 @@ bool samePath(const QString &a, const QString &b)
 {
     const QFileInfo first(a);
     const QFileInfo second(b);
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+    return first.exists() && second.exists() &&
+           first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 void reportSkips(Report &report, const SkipLog &skips)
@@ -117,7 +117,8 @@ bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &r
     QString summary = QStringLiteral("PX log %1: %2 readings, time in column %3")
                           .arg(fileName, groupedNumber(survey.readings), log.timeColumnsText());
     if (survey.readings > 0) {
-        summary += QStringLiteral(", from %1 to %2").arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
+        summary += QStringLiteral(", from %1 to %2")
+                       .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
     }
     report.line(summary);
     reportSkips(report, skips);
@@ -136,13 +137,16 @@ void reportMatching(Report &report, const PxSurvey &survey)
 {
     QStringList unmatched;
     if (survey.beforeTrack > 0) {
-        unmatched.append(QStringLiteral("%1 before the track").arg(groupedNumber(survey.beforeTrack)));
+        unmatched.append(
+            QStringLiteral("%1 before the track").arg(groupedNumber(survey.beforeTrack)));
     }
     if (survey.afterTrack > 0) {
-        unmatched.append(QStringLiteral("%1 after the track").arg(groupedNumber(survey.afterTrack)));
+        unmatched.append(
+            QStringLiteral("%1 after the track").arg(groupedNumber(survey.afterTrack)));
     }
     if (survey.inGap > 0) {
-        unmatched.append(QStringLiteral("%1 in gaps of the track").arg(groupedNumber(survey.inGap)));
+        unmatched.append(
+            QStringLiteral("%1 in gaps of the track").arg(groupedNumber(survey.inGap)));
     }
     QString text = QStringLiteral("Matched %1 of %2 readings to positions")
                        .arg(groupedNumber(survey.matched), groupedNumber(survey.readings));
@@ -170,9 +174,11 @@ bool chooseChannel(const ConversionOptions &options, const QStringList &names,
                     numeric.append(names[i]);
                 }
             }
-            error = QStringLiteral("The PX log has no numeric column \"%1\" for --channel. Its "
-                                   "numeric columns are: %2.")
-                        .arg(options.channel, numeric.isEmpty() ? QStringLiteral("none") : numeric.join(QStringLiteral(", ")));
+            error =
+                QStringLiteral("The PX log has no numeric column \"%1\" for --channel. Its "
+                               "numeric columns are: %2.")
+                    .arg(options.channel, numeric.isEmpty() ? QStringLiteral("none")
+                                                            : numeric.join(QStringLiteral(", ")));
             return false;
         }
         return true;
@@ -298,13 +304,14 @@ ExitCode convert(const ConversionOptions &options, Report &report)
     }
     reportMatching(report, survey);
     if (survey.matched == 0) {
-        return fail(QStringLiteral("No reading of the PX log falls on the GPS track. The readings "
-                                   "run from %1 to %2, the track from %3 to %4. If the clocks "
-                                   "differ, shift the readings with --time-offset=SECONDS, or give "
-                                   "the PX log's time zone in a first line such as \"# tz=+02:00\".")
-                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
-                             formatReadableUtc(track.points().front().time),
-                             formatReadableUtc(track.points().back().time)));
+        return fail(
+            QStringLiteral("No reading of the PX log falls on the GPS track. The readings "
+                           "run from %1 to %2, the track from %3 to %4. If the clocks "
+                           "differ, shift the readings with --time-offset=SECONDS, or give "
+                           "the PX log's time zone in a first line such as \"# tz=+02:00\".")
+                .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
+                     formatReadableUtc(track.points().front().time),
+                     formatReadableUtc(track.points().back().time)));
     }
 
     int channel = -1;
@@ -326,9 +333,10 @@ ExitCode convert(const ConversionOptions &options, Report &report)
     report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
     if (!writeKmz(options, track, channel, bands, columnNames, archive, report, error) ||
         !archive.commit()) {
-        return fail(QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
-                                   "the free space and try again.")
-                        .arg(shown(options.kmzPath), error.isEmpty() ? archive.errorString() : error));
+        return fail(
+            QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
+                           "the free space and try again.")
+                .arg(shown(options.kmzPath), error.isEmpty() ? archive.errorString() : error));
     }
     report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
                     .arg(shown(options.kmzPath), groupedNumber(archive.size()),

@@ -6,7 +6,6 @@
 #include "timeparse.h"
 
 #include <QString>
-
 #include <optional>
 
 struct ConversionOptions {

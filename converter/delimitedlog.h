@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
-
 #include <optional>
 
 // The columns that give a row's time: one column, or a date column joined with a time column.

@@ -62,8 +62,8 @@ bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, S
     return true;
 }
 
-bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &report,
-                   SkipLog &skips, Track &track, QString &error)
+bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &report, SkipLog &skips,
+                   Track &track, QString &error)
 {
     DelimitedLog log(file, skips);
     if (!log.readHeader()) {
@@ -83,8 +83,9 @@ bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &repo
         altitude = altitude >= 0 ? altitude : log.columnNamed(name);
     }
     if (latitude < 0 || longitude < 0) {
-        error = QStringLiteral("The GPS log is neither NMEA 0183 nor a table with latitude and "
-                               "longitude columns (named lat/latitude and lon/lng/long/longitude).");
+        error =
+            QStringLiteral("The GPS log is neither NMEA 0183 nor a table with latitude and "
+                           "longitude columns (named lat/latitude and lon/lng/long/longitude).");
         return false;
     }
     const TimeColumns timeColumns = log.timeColumns();
@@ -134,7 +135,8 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
                            : readDelimited(file, options, report, skips, track, error);
     track.finish();
 
-    QString summary = QStringLiteral("GPS log %1: %2 fixes").arg(fileName, groupedNumber(qint64(track.size())));
+    QString summary =
+        QStringLiteral("GPS log %1: %2 fixes").arg(fileName, groupedNumber(qint64(track.size())));
     if (!track.isEmpty()) {
         summary += QStringLiteral(" from %1 to %2")
                        .arg(formatReadableUtc(track.points().front().time),

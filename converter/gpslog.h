@@ -5,7 +5,6 @@
 #include "track.h"
 
 #include <QString>
-
 #include <optional>
 
 struct GpsLogOptions {

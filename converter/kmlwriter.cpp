@@ -16,9 +16,10 @@ QString bandStyle(int band)
 QString coordinates(double latitude, double longitude, double altitude)
 {
     char text[96];
-    const int length = std::isnan(altitude)
-                           ? std::snprintf(text, sizeof text, "%.7f,%.7f", longitude, latitude)
-                           : std::snprintf(text, sizeof text, "%.7f,%.7f,%.1f", longitude, latitude, altitude);
+    const int length =
+        std::isnan(altitude)
+            ? std::snprintf(text, sizeof text, "%.7f,%.7f", longitude, latitude)
+            : std::snprintf(text, sizeof text, "%.7f,%.7f,%.1f", longitude, latitude, altitude);
     return QString::fromLatin1(text, length);
 }
 

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
-
 #include <optional>
 
 // Names of the images inside the KMZ.

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-
 #include <zip.h>
 
 // Everything written to an entry goes straight into the zip stream.
@@ -48,7 +47,8 @@ uLong readFile(voidpf, voidpf, void *, uLong)
 
 uLong writeFile(voidpf, voidpf stream, const void *buffer, uLong size)
 {
-    const qint64 written = static_cast<QSaveFile *>(stream)->write(static_cast<const char *>(buffer), qint64(size));
+    const qint64 written =
+        static_cast<QSaveFile *>(stream)->write(static_cast<const char *>(buffer), qint64(size));
     return written < 0 ? 0 : uLong(written);
 }
 
@@ -142,13 +142,13 @@ bool KmzArchive::beginEntry(const QString &name, bool compress)
     info.tmz_date.tm_sec = uInt(now.time().second());
     const QByteArray entryName = name.toUtf8();
     // Zip64 extra fields only where an entry may outgrow 4 GiB; viewers read both.
-    const int result = zipOpenNewFileInZip64(static_cast<zipFile>(zip), entryName.constData(),
-                                             &info, nullptr, 0, nullptr, 0, nullptr,
-                                             compress ? Z_DEFLATED : 0,
-                                             compress ? Z_DEFAULT_COMPRESSION : 0, compress ? 1 : 0);
+    const int result = zipOpenNewFileInZip64(
+        static_cast<zipFile>(zip), entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+        compress ? Z_DEFLATED : 0, compress ? Z_DEFAULT_COMPRESSION : 0, compress ? 1 : 0);
     if (result != ZIP_OK) {
-        error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("the archive entry could not be started");
+        error = file.error() != QFileDevice::NoError
+                    ? file.errorString()
+                    : QStringLiteral("the archive entry could not be started");
         return false;
     }
     device = std::make_unique<EntryDevice>(static_cast<zipFile>(zip));
@@ -172,7 +172,7 @@ bool KmzArchive::endEntry()
     if (zipCloseFileInZip(static_cast<zipFile>(zip)) != ZIP_OK || writeFailed ||
         file.error() != QFileDevice::NoError) {
         error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("writing the archive failed");
+                                                     : QStringLiteral("writing the archive failed");
         return false;
     }
     return true;
@@ -186,8 +186,9 @@ bool KmzArchive::commit()
     const int closed = zipClose(static_cast<zipFile>(zip), nullptr);
     zip = nullptr;
     if (closed != ZIP_OK || file.error() != QFileDevice::NoError) {
-        error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("the archive could not be finished");
+        error = file.error() != QFileDevice::NoError
+                    ? file.errorString()
+                    : QStringLiteral("the archive could not be finished");
         return false;
     }
     if (!file.commit()) {

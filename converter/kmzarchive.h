@@ -4,7 +4,6 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <QString>
-
 #include <memory>
 
 // A zip archive written through QSaveFile: it replaces the file at its path only when

@@ -64,16 +64,20 @@ QByteArray legendImagePng(const ColorBands &bands, const QString &channelName)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::black);
     painter.setFont(titleFont);
-    painter.drawText(QRect(legendMargin, legendMargin, width - 2 * legendMargin, rowHeight),
-                     Qt::AlignVCenter | Qt::AlignLeft, titleMetrics.elidedText(channelName, Qt::ElideRight, width - 2 * legendMargin));
+    painter.drawText(
+        QRect(legendMargin, legendMargin, width - 2 * legendMargin, rowHeight),
+        Qt::AlignVCenter | Qt::AlignLeft,
+        titleMetrics.elidedText(channelName, Qt::ElideRight, width - 2 * legendMargin));
     painter.setFont(font);
     for (int row = 0; row < labels.size(); ++row) {
         const int top = legendMargin + rowHeight * (row + 1);
         const bool isBand = row < ColorBands::count;
-        const QColor swatch = isBand ? ColorBands::color(ColorBands::count - 1 - row) : ColorBands::noValueColor();
+        const QColor swatch =
+            isBand ? ColorBands::color(ColorBands::count - 1 - row) : ColorBands::noValueColor();
         painter.setPen(QColor(0, 0, 0, 120));
         painter.setBrush(swatch);
-        painter.drawEllipse(QRect(legendMargin, top + (rowHeight - swatchSize) / 2, swatchSize, swatchSize));
+        painter.drawEllipse(
+            QRect(legendMargin, top + (rowHeight - swatchSize) / 2, swatchSize, swatchSize));
         painter.setPen(Qt::black);
         painter.drawText(QRect(legendMargin + swatchSize + 6, top, width, rowHeight),
                          Qt::AlignVCenter | Qt::AlignLeft, labels[row]);

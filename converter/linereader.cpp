@@ -6,8 +6,7 @@ constexpr qint64 blockSize = 256 * 1024;
 
 LineReader::LineReader(QIODevice &device, int maxLineLength)
     : device(device), maxLineLength(maxLineLength)
-{
-}
+{}
 
 // Appends the next block; false when nothing more comes.
 bool LineReader::fill()

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-
 #include <clocale>
 
 int main(int argc, char *argv[])

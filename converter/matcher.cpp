@@ -34,8 +34,7 @@ Match matchTime(const std::vector<Fix> &fixes, TimeMs time, const MatchLimits &l
                                         [](const Fix &fix, TimeMs t) { return fix.time < t; });
     if (after == fixes.end()) {
         const Fix &last = fixes.back();
-        return time - last.time <= limits.maxOutside ? at(last)
-                                                     : Match{MatchOutcome::AfterTrack};
+        return time - last.time <= limits.maxOutside ? at(last) : Match{MatchOutcome::AfterTrack};
     }
     if (after->time == time) {
         return at(*after);

@@ -175,8 +175,12 @@ NmeaTrackBuilder::Epoch &NmeaTrackBuilder::epochAt(int timeOfDayMs)
 void NmeaTrackBuilder::addSentence(const QList<QByteArray> &fields, qint64 lineNumber)
 {
     const QByteArray type = fields.first().mid(2);
-    const auto field = [&](int index) { return fields.value(index); };
-    const auto skip = [&](const char *reason) { skips.skip(lineNumber, QString::fromLatin1(reason)); };
+    const auto field = [&](int index) {
+        return fields.value(index);
+    };
+    const auto skip = [&](const char *reason) {
+        skips.skip(lineNumber, QString::fromLatin1(reason));
+    };
 
     if (type != "RMC" && type != "GGA" && type != "GLL" && type != "ZDA") {
         return;
@@ -276,8 +280,8 @@ void NmeaTrackBuilder::flushEpoch()
         }
     }
     if (current.hasPosition) {
-        fixes.push_back({dayIndex, current.timeOfDayMs, current.latitude, current.longitude,
-                         current.altitude});
+        fixes.push_back(
+            {dayIndex, current.timeOfDayMs, current.latitude, current.longitude, current.altitude});
     }
     current = Epoch();
 }

@@ -5,7 +5,6 @@
 #include "track.h"
 
 #include <QByteArray>
-
 #include <optional>
 #include <vector>
 

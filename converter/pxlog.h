@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -25,8 +24,7 @@ public:
     // the log's "# tz=" comment holds, else UTC.
     PxLog(std::optional<int> zoneMinutes, TimeMs timeOffset, SkipLog &skips)
         : optionZone(zoneMinutes), offset(timeOffset), skips(skips)
-    {
-    }
+    {}
 
     bool open(const QString &path, QString &error);
     // The next reading whose time could be read; the others are skipped and counted.

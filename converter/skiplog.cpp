@@ -20,5 +20,6 @@ QString SkipLog::summary() const
     }
     return QStringLiteral("%1 %2 skipped: %3")
         .arg(count)
-        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"), parts.join(QStringLiteral(", ")));
+        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+             parts.join(QStringLiteral(", ")));
 }

@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <map>
 
 // Lines of a log that were passed over, counted by reason, with the first few kept as
@@ -12,8 +11,7 @@ class SkipLog {
 public:
     explicit SkipLog(QString fileName, int examplesKept = 5)
         : fileName(std::move(fileName)), examplesKept(examplesKept)
-    {
-    }
+    {}
 
     void skip(qint64 lineNumber, const QString &reason);
 

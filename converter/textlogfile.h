@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QString>
-
 #include <memory>
 
 // An input log opened for reading, after the checks every log must pass: it exists, is a

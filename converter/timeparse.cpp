@@ -1,7 +1,6 @@
 #include "timeparse.h"
 
 #include <QList>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -201,7 +200,8 @@ std::optional<TimeMs> parseDuration(const QByteArray &raw)
     const QByteArray text = raw.trimmed();
     if (text.contains(':')) {
         const bool negative = text.startsWith('-');
-        const QList<QByteArray> parts = text.mid(negative || text.startsWith('+') ? 1 : 0).split(':');
+        const QList<QByteArray> parts =
+            text.mid(negative || text.startsWith('+') ? 1 : 0).split(':');
         if (parts.size() != 3) {
             return std::nullopt;
         }
@@ -244,7 +244,8 @@ CivilTime civilFromTime(TimeMs time)
     days += 719468;
     const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
     const qint64 dayOfEra = days - era * 146097;
-    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const qint64 mp = (5 * dayOfYear + 2) / 153;
     const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
@@ -265,7 +266,8 @@ QString dateAndTime(const CivilTime &c, QChar separator)
                        .arg(c.year, 4, 10, QLatin1Char('0'))
                        .arg(twoDigits(c.month), twoDigits(c.day));
     text += separator;
-    text += QStringLiteral("%1:%2:%3").arg(twoDigits(c.hour), twoDigits(c.minute), twoDigits(c.second));
+    text +=
+        QStringLiteral("%1:%2:%3").arg(twoDigits(c.hour), twoDigits(c.minute), twoDigits(c.second));
     if (c.ms != 0) {
         text += QStringLiteral(".%1").arg(c.ms, 3, 10, QLatin1Char('0'));
     }

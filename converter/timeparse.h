@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // Times are milliseconds since 1970-01-01T00:00:00Z throughout the converter.

@@ -52,9 +52,12 @@ QByteArray nmeaLog(int seconds, int gap = 0)
                                    QByteArray::number(t / 60 % 60).rightJustified(2, '0') +
                                    QByteArray::number(t % 60).rightJustified(2, '0');
             const double minutes = (second * 0.0001) * 60;
-            const QByteArray latitude = "47" + QByteArray::number(minutes, 'f', 4).rightJustified(7, '0');
-            log += sentence("GPRMC," + hms + ",A," + latitude + ",N,00800.0000,E,1.0,0.0,030626,,,A");
-            log += sentence("GPGGA," + hms + "," + latitude + ",N,00800.0000,E,1,08,0.9,400.0,M,,M,,");
+            const QByteArray latitude =
+                "47" + QByteArray::number(minutes, 'f', 4).rightJustified(7, '0');
+            log +=
+                sentence("GPRMC," + hms + ",A," + latitude + ",N,00800.0000,E,1.0,0.0,030626,,,A");
+            log +=
+                sentence("GPGGA," + hms + "," + latitude + ",N,00800.0000,E,1,08,0.9,400.0,M,,M,,");
         }
     }
     return log;
@@ -109,7 +112,8 @@ void ConverterTest::examplesBecomeAKmz()
     const Run run = runConverter({kmz, QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
                                   QStringLiteral(EXAMPLES_DIR "/drive-px.txt")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("GPS log drive-gps.txt: 1,800 fixes")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("GPS log drive-gps.txt: 1,800 fixes")),
+             qPrintable(run.output));
     QVERIFY(run.output.contains(QStringLiteral("Matched 360 of 360 readings")));
     QVERIFY(run.output.contains(QStringLiteral("Wrote ") + QDir::toNativeSeparators(kmz)));
 
@@ -152,9 +156,11 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(second.when, QStringLiteral("2026-06-03T08:00:05Z"));
     QCOMPARE(second.data.value(QStringLiteral("time")), QStringLiteral("2026-06-03 10:00:05"));
     QCOMPARE(second.coordinates.section(QLatin1Char(','), 0, 1), exampleFixAt("080005"));
-    QCOMPARE(kml.readings.last().coordinates.section(QLatin1Char(','), 0, 1), exampleFixAt("082955"));
+    QCOMPARE(kml.readings.last().coordinates.section(QLatin1Char(','), 0, 1),
+             exampleFixAt("082955"));
     const QByteArray px = readFile(QStringLiteral(EXAMPLES_DIR "/drive-px.txt"));
-    QVERIFY(px.contains("2026-06-03 10:00:05," + second.data.value(QStringLiteral("signal_mV")).toUtf8() + ","));
+    QVERIFY(px.contains("2026-06-03 10:00:05," +
+                        second.data.value(QStringLiteral("signal_mV")).toUtf8() + ","));
 }
 
 // A GPS log from 10:00:00 to 10:00:29 and 10:05:30 to 10:05:59 (a gap of 5 minutes).
@@ -176,7 +182,8 @@ void ConverterTest::readingsAndOptions_data()
         << QByteArray("time,cps\n" + rows) << QStringList{}
         << QStringList{"8.0000000,47.0000000", "8.0000000,47.0010000", "8.0000000,47.0059000"}
         << QStringList{"#band-0", "#band-3", "#band-8"}
-        << "Matched 3 of 6 readings to positions; not placed: 1 before the track, 1 after the track, 1 in gaps of the track";
+        << "Matched 3 of 6 readings to positions; not placed: 1 before the track, 1 after the "
+           "track, 1 in gaps of the track";
     QTest::newRow("wider limits place everything in reach")
         << QByteArray("time,cps\n" + rows) << QStringList{"--max-gap=600", "--max-outside=40"}
         << QStringList{"8.0000000,47.0000000", "8.0000000,47.0000000", "8.0000000,47.0010000",
@@ -184,18 +191,21 @@ void ConverterTest::readingsAndOptions_data()
         << QStringList{"#band-0", "#band-1", "#band-3", "#band-5", "#band-7", "#band-8"}
         << "Matched 6 of 6 readings";
     QTest::newRow("time offset and zone from the log")
-        << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 12:00:00,7\n") << QStringList{"--time-offset=20"}
-        << QStringList{"8.0000000,47.0020000"} << QStringList{"#band-4"} << "Matched 1 of 1";
+        << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 12:00:00,7\n")
+        << QStringList{"--time-offset=20"} << QStringList{"8.0000000,47.0020000"}
+        << QStringList{"#band-4"} << "Matched 1 of 1";
     QTest::newRow("zone option wins over the log's")
-        << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 11:00:03,7\n") << QStringList{"--data-tz=+01:00"}
-        << QStringList{"8.0000000,47.0003000"} << QStringList{"#band-4"} << "Matched 1 of 1";
+        << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 11:00:03,7\n")
+        << QStringList{"--data-tz=+01:00"} << QStringList{"8.0000000,47.0003000"}
+        << QStringList{"#band-4"} << "Matched 1 of 1";
     QTest::newRow("interpolated half-way, readings without a value grey")
         << QByteArray("time;cps;note\n2026-06-03T10:00:00.5Z;1,5;a\n2026-06-03T10:00:01Z;;b\n")
         << QStringList{} << QStringList{"8.0000000,47.0000500", "8.0000000,47.0001000"}
         << QStringList{"#band-4", "#no-value"} << "Colouring the readings by \"cps\"";
     QTest::newRow("chosen channel")
         << QByteArray("time,cps,dose\n2026-06-03T10:00:00Z,1,10\n2026-06-03T10:00:01Z,1,20\n")
-        << QStringList{"--channel=DOSE"} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}
+        << QStringList{"--channel=DOSE"}
+        << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}
         << QStringList{"#band-0", "#band-8"} << "Colouring the readings by \"dose\"";
     QTest::newRow("no numeric channel")
         << QByteArray("time,note\n2026-06-03T10:00:00Z,start\n") << QStringList{}
@@ -250,40 +260,68 @@ void ConverterTest::failuresLeaveNoTrace_data()
 
     const QByteArray gps = nmeaLog(30);
     const QByteArray px = "time,cps\n2026-06-03T10:00:05Z,1\n";
-    QTest::newRow("missing GPS log") << "out.kmz" << "missing.txt" << "px.txt" << QByteArray()
-                                     << px << "Error: The GPS log " ;
-    QTest::newRow("GPS log is a folder") << "out.kmz" << "folder" << "px.txt" << QByteArray() << px
-                                         << "is a folder, not a file";
-    QTest::newRow("empty PX log") << "out.kmz" << "gps.txt" << "px.txt" << gps << QByteArray()
-                                  << "Error: The PX log " ;
-    QTest::newRow("NUL bytes") << "out.kmz" << "gps.txt" << "px.txt" << QByteArray(4096, '\0') << px
-                               << "is not a text log";
-    QTest::newRow("binary junk") << "out.kmz" << "gps.txt" << "px.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+    QTest::newRow("missing GPS log") << "out.kmz"
+                                     << "missing.txt"
+                                     << "px.txt" << QByteArray() << px << "Error: The GPS log ";
+    QTest::newRow("GPS log is a folder")
+        << "out.kmz"
+        << "folder"
+        << "px.txt" << QByteArray() << px << "is a folder, not a file";
+    QTest::newRow("empty PX log") << "out.kmz"
+                                  << "gps.txt"
+                                  << "px.txt" << gps << QByteArray() << "Error: The PX log ";
+    QTest::newRow("NUL bytes") << "out.kmz"
+                               << "gps.txt"
+                               << "px.txt" << QByteArray(4096, '\0') << px << "is not a text log";
+    QTest::newRow("binary junk") << "out.kmz"
+                                 << "gps.txt"
+                                 << "px.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                  << px << "is not a text log";
     QTest::newRow("truncated NMEA, no valid fix")
-        << "out.kmz" << "gps.txt" << "px.txt" << QByteArray("$GPRMC,100000,A,4700.00") << px
-        << "holds no valid fix";
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << QByteArray("$GPRMC,100000,A,4700.00") << px << "holds no valid fix";
     QTest::newRow("NMEA without a date")
-        << "out.kmz" << "gps.txt" << "px.txt"
-        << sentence("GPGGA,100000,4700.0000,N,00800.0000,E,1,08,0.9,400.0,M,,M,,") << px << "--date=YYYY-MM-DD";
-    QTest::newRow("PX log of comments only") << "out.kmz" << "gps.txt" << "px.txt" << gps
-                                             << QByteArray("# nothing\n") << "no header line";
-    QTest::newRow("PX times unreadable") << "out.kmz" << "gps.txt" << "px.txt" << gps
-                                         << QByteArray("when,cps\nnoon,1\n") << "no reading whose time";
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << sentence("GPGGA,100000,4700.0000,N,00800.0000,E,1,08,0.9,400.0,M,,M,,") << px
+        << "--date=YYYY-MM-DD";
+    QTest::newRow("PX log of comments only")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("# nothing\n") << "no header line";
+    QTest::newRow("PX times unreadable")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("when,cps\nnoon,1\n") << "no reading whose time";
     QTest::newRow("no reading on the track")
-        << "out.kmz" << "gps.txt" << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T12:00:00Z,1\n")
-        << "The readings run from 2026-06-03 12:00:00 UTC to 2026-06-03 12:00:00 UTC, the track from "
-           "2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC. If the clocks differ, shift the readings "
-           "with --time-offset=SECONDS, or give the PX log's time zone in a first line such as \"# tz=+02:00\".";
-    QTest::newRow("unknown channel") << "out.kmz" << "gps.txt" << "px.txt" << gps
-                                     << QByteArray("time,cps\n2026-06-03T10:00:05Z,1\n")
-                                     << "no numeric column \"dose\" for --channel. Its numeric columns are: cps.";
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T12:00:00Z,1\n")
+        << "The readings run from 2026-06-03 12:00:00 UTC to 2026-06-03 12:00:00 UTC, the track "
+           "from "
+           "2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC. If the clocks differ, shift the "
+           "readings "
+           "with --time-offset=SECONDS, or give the PX log's time zone in a first line such as \"# "
+           "tz=+02:00\".";
+    QTest::newRow("unknown channel")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T10:00:05Z,1\n")
+        << "no numeric column \"dose\" for --channel. Its numeric columns are: cps.";
     QTest::newRow("KMZ in a folder that does not exist")
-        << "nowhere/out.kmz" << "gps.txt" << "px.txt" << gps << px << "its folder does not exist";
-    QTest::newRow("KMZ path is a folder") << "folder" << "gps.txt" << "px.txt" << gps << px << "it is a folder";
-    QTest::newRow("KMZ path is the PX log") << "px.txt" << "gps.txt" << "px.txt" << gps << px
-                                            << "is one of the input logs";
-    QTest::newRow("no KMZ path") << "" << "gps.txt" << "px.txt" << gps << px << "No KMZ file";
+        << "nowhere/out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << px << "its folder does not exist";
+    QTest::newRow("KMZ path is a folder") << "folder"
+                                          << "gps.txt"
+                                          << "px.txt" << gps << px << "it is a folder";
+    QTest::newRow("KMZ path is the PX log") << "px.txt"
+                                            << "gps.txt"
+                                            << "px.txt" << gps << px << "is one of the input logs";
+    QTest::newRow("no KMZ path") << ""
+                                 << "gps.txt"
+                                 << "px.txt" << gps << px << "No KMZ file";
 }
 
 void ConverterTest::failuresLeaveNoTrace()
@@ -304,7 +342,8 @@ void ConverterTest::failuresLeaveNoTrace()
     // An earlier result at the KMZ path must survive a failed run untouched.
     const QString oldKmz = dir.filePath(QStringLiteral("out.kmz"));
     QVERIFY(writeFile(oldKmz, "earlier result"));
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     const QStringList arguments{kmz.isEmpty() ? QString() : dir.filePath(kmz), dir.filePath(gps),
                                 dir.filePath(px)};
@@ -317,11 +356,13 @@ void ConverterTest::failuresLeaveNoTrace()
     const Run run = runConverter(extra + arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(error), qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("\nError: ")) || run.output.startsWith(QStringLiteral("Error: ")),
+    QVERIFY2(run.output.contains(QStringLiteral("\nError: ")) ||
+                 run.output.startsWith(QStringLiteral("Error: ")),
              qPrintable(run.output));
     QVERIFY(clock.elapsed() < 10000);
     QCOMPARE(readFile(oldKmz), QByteArray("earlier result"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
 }
 
 void ConverterTest::wrongUsage_data()
@@ -331,10 +372,12 @@ void ConverterTest::wrongUsage_data()
 
     QTest::newRow("two paths") << QStringList{"a.kmz", "gps.txt"} << "Expected three paths";
     QTest::newRow("four paths") << QStringList{"a", "b", "c", "d"} << "Expected three paths";
-    QTest::newRow("bad offset") << QStringList{"--time-offset=soon", "a", "b", "c"} << "--time-offset takes";
+    QTest::newRow("bad offset") << QStringList{"--time-offset=soon", "a", "b", "c"}
+                                << "--time-offset takes";
     QTest::newRow("bad zone") << QStringList{"--data-tz=Mars", "a", "b", "c"} << "--data-tz takes";
     QTest::newRow("bad date") << QStringList{"--date=2026-02-30", "a", "b", "c"} << "--date takes";
-    QTest::newRow("negative gap") << QStringList{"--max-gap=-1", "a", "b", "c"} << "--max-gap takes";
+    QTest::newRow("negative gap") << QStringList{"--max-gap=-1", "a", "b", "c"}
+                                  << "--max-gap takes";
     QTest::newRow("unknown option is a path") << QStringList{"--fast", "a", "b", "c"} << "got 4";
 }
 

@@ -22,17 +22,21 @@ void ConverterLocatorTest::locate_data()
     QTest::addColumn<QString>("pathVariable"); // folders of the root, joined with ":"
     QTest::addColumn<QString>("expectedDir");  // empty: not found
 
-    QTest::newRow("beside the program") << QStringList{"app", "path1"} << "path1" << "app";
-    QTest::newRow("beside but not executable")
-        << QStringList{"app-noexec", "path1"} << "path1" << "path1";
-    QTest::newRow("first PATH folder that has it")
-        << QStringList{"path2"} << "path1:path2" << "path2";
+    QTest::newRow("beside the program") << QStringList{"app", "path1"} << "path1"
+                                        << "app";
+    QTest::newRow("beside but not executable") << QStringList{"app-noexec", "path1"} << "path1"
+                                               << "path1";
+    QTest::newRow("first PATH folder that has it") << QStringList{"path2"} << "path1:path2"
+                                                   << "path2";
     QTest::newRow("PATH entry not executable")
-        << QStringList{"path1-noexec", "path2"} << "path1:path2" << "path2";
-    QTest::newRow("working directory is never searched")
-        << QStringList{"cwd"} << "path1:.:" << "";
-    QTest::newRow("nowhere") << QStringList{} << "path1" << "";
-    QTest::newRow("empty PATH") << QStringList{} << "" << "";
+        << QStringList{"path1-noexec", "path2"} << "path1:path2"
+        << "path2";
+    QTest::newRow("working directory is never searched") << QStringList{"cwd"} << "path1:.:"
+                                                         << "";
+    QTest::newRow("nowhere") << QStringList{} << "path1"
+                             << "";
+    QTest::newRow("empty PATH") << QStringList{} << ""
+                                << "";
 }
 
 void ConverterLocatorTest::locate()
@@ -68,8 +72,9 @@ void ConverterLocatorTest::locate()
     }
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.filePath(QStringLiteral("cwd")));
-    const ConverterLocation location = locateConverter(
-        name, dir.filePath(QStringLiteral("app")), pathEntries.join(QLatin1Char(':')).toLocal8Bit());
+    const ConverterLocation location =
+        locateConverter(name, dir.filePath(QStringLiteral("app")),
+                        pathEntries.join(QLatin1Char(':')).toLocal8Bit());
     QDir::setCurrent(previous);
 
     const QString expected =

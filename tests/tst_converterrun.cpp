@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -114,11 +113,14 @@ void ConverterRunTest::resultBoxFollowsTheConverterEnd_data()
 
     const QString success = "Successfully generated KMZ file!";
     const QString failure = "Failed to process script! See the details pane for more information.";
-    QTest::newRow("exit 0") << "exit:0" << "Process Complete" << success
-                            << int(QMessageBox::Information);
-    QTest::newRow("exit 1") << "exit:1" << "Error" << failure << int(QMessageBox::Critical);
-    QTest::newRow("exit 255") << "exit:255" << "Error" << failure << int(QMessageBox::Critical);
-    QTest::newRow("crash") << "crash" << "Error" << failure << int(QMessageBox::Critical);
+    QTest::newRow("exit 0") << "exit:0"
+                            << "Process Complete" << success << int(QMessageBox::Information);
+    QTest::newRow("exit 1") << "exit:1"
+                            << "Error" << failure << int(QMessageBox::Critical);
+    QTest::newRow("exit 255") << "exit:255"
+                              << "Error" << failure << int(QMessageBox::Critical);
+    QTest::newRow("crash") << "crash"
+                           << "Error" << failure << int(QMessageBox::Critical);
 }
 
 void ConverterRunTest::resultBoxFollowsTheConverterEnd()
@@ -184,7 +186,8 @@ void ConverterRunTest::runsAccumulateOutput()
 
 void ConverterRunTest::standardErrorNeverShows()
 {
-    useFakeConverter({"err:SECRET ON STDERR\\n", "out:shown on stdout", "err:MORE STDERR", "exit:0"});
+    useFakeConverter(
+        {"err:SECRET ON STDERR\\n", "out:shown on stdout", "err:MORE STDERR", "exit:0"});
     MessageBoxAnswerer answerer(*window);
     pressGenerate(*window);
 
@@ -210,10 +213,13 @@ void ConverterRunTest::converterThatCannotStart_data()
     QTest::addColumn<bool>("executable");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << QByteArray() << false << "not beside this program nor in any folder of PATH";
+    QTest::newRow("missing") << QByteArray() << false
+                             << "not beside this program nor in any folder of PATH";
     QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false
                                     << "not beside this program nor in any folder of PATH";
-    QTest::newRow("not a program") << QByteArray("\x7f" "ELF garbage") << true << "";
+    QTest::newRow("not a program") << QByteArray("\x7f"
+                                                 "ELF garbage")
+                                   << true << "";
 }
 
 void ConverterRunTest::converterThatCannotStart()

@@ -27,7 +27,8 @@ void DelimitedTextTest::detection_data()
     QTest::newRow("semicolon with decimal commas")
         << QByteArray("time;a;b\n1;2,5;3,25\n4;5,5;6") << int(Delimiter::Semicolon) << 3;
     QTest::newRow("pipe") << QByteArray("time|a\n1|2") << int(Delimiter::Pipe) << 2;
-    QTest::newRow("white space") << QByteArray("time   a  b\n1  2   3") << int(Delimiter::Whitespace) << 3;
+    QTest::newRow("white space") << QByteArray("time   a  b\n1  2   3")
+                                 << int(Delimiter::Whitespace) << 3;
     QTest::newRow("comma in quotes")
         << QByteArray("time,note\n1,\"a, b\"\n2,c") << int(Delimiter::Comma) << 2;
     QTest::newRow("inconsistent commas fall through")
@@ -64,20 +65,24 @@ void DelimitedTextTest::logHeaderAndColumns_data()
     QTest::addColumn<QList<QByteArray>>("firstRow");
 
     QTest::newRow("byte-order mark, comments, CRLF")
-        << QByteArray("\xEF\xBB\xBF# logger 7\r\n# tz=+02:00\r\n\r\nTime,Dose\r\n2026-06-03 10:00:00,1.5\r\n")
-        << QList<QByteArray>{"Time", "Dose"} << "0,-1" << 120 << QList<QByteArray>{"2026-06-03 10:00:00", "1.5"};
+        << QByteArray("\xEF\xBB\xBF# logger 7\r\n# tz=+02:00\r\n\r\nTime,Dose\r\n2026-06-03 "
+                      "10:00:00,1.5\r\n")
+        << QList<QByteArray>{"Time", "Dose"} << "0,-1" << 120
+        << QList<QByteArray>{"2026-06-03 10:00:00", "1.5"};
     QTest::newRow("named time column not first")
         << QByteArray("id;value;Timestamp\n7;1,5;1780481705\n")
-        << QList<QByteArray>{"id", "value", "Timestamp"} << "2,-1" << -1 << QList<QByteArray>{"7", "1,5", "1780481705"};
+        << QList<QByteArray>{"id", "value", "Timestamp"} << "2,-1" << -1
+        << QList<QByteArray>{"7", "1,5", "1780481705"};
     QTest::newRow("date and time joined")
         << QByteArray("date\ttime\tcps\n2026-06-03\t10:00:00\t12\n")
-        << QList<QByteArray>{"date", "time", "cps"} << "0,1" << -1 << QList<QByteArray>{"2026-06-03", "10:00:00", "12"};
+        << QList<QByteArray>{"date", "time", "cps"} << "0,1" << -1
+        << QList<QByteArray>{"2026-06-03", "10:00:00", "12"};
     QTest::newRow("no time name: first column")
-        << QByteArray("when,cps\n2026-06-03T10:00:00Z,12\n")
-        << QList<QByteArray>{"when", "cps"} << "0,-1" << -1 << QList<QByteArray>{"2026-06-03T10:00:00Z", "12"};
+        << QByteArray("when,cps\n2026-06-03T10:00:00Z,12\n") << QList<QByteArray>{"when", "cps"}
+        << "0,-1" << -1 << QList<QByteArray>{"2026-06-03T10:00:00Z", "12"};
     QTest::newRow("tz comment after the header does not count")
-        << QByteArray("time,cps\n# tz=+05:00\n1780481705,12\n")
-        << QList<QByteArray>{"time", "cps"} << "0,-1" << -1 << QList<QByteArray>{"1780481705", "12"};
+        << QByteArray("time,cps\n# tz=+05:00\n1780481705,12\n") << QList<QByteArray>{"time", "cps"}
+        << "0,-1" << -1 << QList<QByteArray>{"1780481705", "12"};
 }
 
 void DelimitedTextTest::logHeaderAndColumns()

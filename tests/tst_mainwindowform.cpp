@@ -35,24 +35,51 @@ void MainWindowFormTest::namedPartsAreFindable_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("central") << "centralwidget" << "QWidget" << "";
-    QTest::newRow("px box") << "pxBox" << "QGroupBox" << "PX Data File";
-    QTest::newRow("px line") << "pxLine" << "QLineEdit" << "";
-    QTest::newRow("px button") << "pxButton" << "QToolButton" << "...";
-    QTest::newRow("gps box") << "gpsBox" << "QGroupBox" << "GPS Data File";
-    QTest::newRow("gps line") << "gpsLine" << "QLineEdit" << "";
-    QTest::newRow("gps button") << "gpsButton" << "QToolButton" << "...";
-    QTest::newRow("kmz box") << "kmzBox" << "QGroupBox" << "Output KMZ File";
-    QTest::newRow("kmz line") << "kmzLine" << "QLineEdit" << "";
-    QTest::newRow("kmz button") << "kmzButton" << "QToolButton" << "...";
-    QTest::newRow("generate") << "generateButton" << "QPushButton" << "Generate";
-    QTest::newRow("details") << "detailsButton" << "QPushButton" << "Details";
-    QTest::newRow("exit") << "exitButton" << "QPushButton" << "Exit";
-    QTest::newRow("details box") << "detailsBox" << "QTextEdit" << "";
+    QTest::newRow("central") << "centralwidget"
+                             << "QWidget"
+                             << "";
+    QTest::newRow("px box") << "pxBox"
+                            << "QGroupBox"
+                            << "PX Data File";
+    QTest::newRow("px line") << "pxLine"
+                             << "QLineEdit"
+                             << "";
+    QTest::newRow("px button") << "pxButton"
+                               << "QToolButton"
+                               << "...";
+    QTest::newRow("gps box") << "gpsBox"
+                             << "QGroupBox"
+                             << "GPS Data File";
+    QTest::newRow("gps line") << "gpsLine"
+                              << "QLineEdit"
+                              << "";
+    QTest::newRow("gps button") << "gpsButton"
+                                << "QToolButton"
+                                << "...";
+    QTest::newRow("kmz box") << "kmzBox"
+                             << "QGroupBox"
+                             << "Output KMZ File";
+    QTest::newRow("kmz line") << "kmzLine"
+                              << "QLineEdit"
+                              << "";
+    QTest::newRow("kmz button") << "kmzButton"
+                                << "QToolButton"
+                                << "...";
+    QTest::newRow("generate") << "generateButton"
+                              << "QPushButton"
+                              << "Generate";
+    QTest::newRow("details") << "detailsButton"
+                             << "QPushButton"
+                             << "Details";
+    QTest::newRow("exit") << "exitButton"
+                          << "QPushButton"
+                          << "Exit";
+    QTest::newRow("details box") << "detailsBox"
+                                 << "QTextEdit"
+                                 << "";
     for (const char *layout : {"verticalLayout", "horizontalLayout", "horizontalLayout_2",
                                "horizontalLayout_3", "horizontalLayout_4"}) {
-        QTest::newRow(layout) << layout << (layout[0] == 'v' ? "QVBoxLayout" : "QHBoxLayout")
-                              << "";
+        QTest::newRow(layout) << layout << (layout[0] == 'v' ? "QVBoxLayout" : "QHBoxLayout") << "";
     }
 }
 

@@ -34,18 +34,22 @@ void MatcherTest::boundaries_data()
     const int matched = int(MatchOutcome::Matched);
     QTest::newRow("exactly at the first fix") << qint64(0) << matched << 10.0 << 20.0 << 100.0;
     QTest::newRow("between two fixes") << qint64(2500) << matched << 10.25 << 20.25 << 125.0;
-    QTest::newRow("exactly at a fix after a gap") << qint64(200000) << matched << 12.0 << 179.0 << none;
+    QTest::newRow("exactly at a fix after a gap")
+        << qint64(200000) << matched << 12.0 << 179.0 << none;
     QTest::newRow("within max-outside before")
         << qint64(-10000) << matched << 10.0 << 20.0 << 100.0;
     QTest::newRow("beyond max-outside before")
         << qint64(-10001) << int(MatchOutcome::BeforeTrack) << 0.0 << 0.0 << 0.0;
-    QTest::newRow("within max-outside after") << qint64(220000) << matched << 13.0 << -179.0 << none;
+    QTest::newRow("within max-outside after")
+        << qint64(220000) << matched << 13.0 << -179.0 << none;
     QTest::newRow("beyond max-outside after")
         << qint64(220001) << int(MatchOutcome::AfterTrack) << 0.0 << 0.0 << 0.0;
     QTest::newRow("in a gap wider than max-gap")
         << qint64(100000) << int(MatchOutcome::InGap) << 0.0 << 0.0 << 0.0;
-    QTest::newRow("across the 180° meridian") << qint64(207500) << matched << 12.75 << -179.5 << none;
-    QTest::newRow("across the meridian, west side") << qint64(202500) << matched << 12.25 << 179.5 << none;
+    QTest::newRow("across the 180° meridian")
+        << qint64(207500) << matched << 12.75 << -179.5 << none;
+    QTest::newRow("across the meridian, west side")
+        << qint64(202500) << matched << 12.25 << 179.5 << none;
 }
 
 void MatcherTest::boundaries()

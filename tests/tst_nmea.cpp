@@ -32,8 +32,9 @@ void build(const QList<QByteArray> &lines, std::optional<qint64> fallbackDay, Bu
 
 QString fixText(const Fix &fix)
 {
-    QString text = formatIsoUtc(fix.time) +
-                   QStringLiteral(" %1 %2").arg(fix.latitude, 0, 'f', 6).arg(fix.longitude, 0, 'f', 6);
+    QString text =
+        formatIsoUtc(fix.time) +
+        QStringLiteral(" %1 %2").arg(fix.latitude, 0, 'f', 6).arg(fix.longitude, 0, 'f', 6);
     if (!std::isnan(fix.altitude)) {
         text += QStringLiteral(" %1").arg(fix.altitude, 0, 'f', 1);
     }
@@ -49,8 +50,10 @@ QStringList fixTexts(const Track &track)
     return texts;
 }
 
-const QByteArray rmc = withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
-const QByteArray gga = withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+const QByteArray rmc =
+    withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+const QByteArray gga =
+    withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 
 } // namespace
 
@@ -82,9 +85,13 @@ void NmeaTest::sentences_data()
         << QList<QByteArray>{gga, rmc} << QStringList{fix + " 545.4"} << "";
     QTest::newRow("junk before the dollar")
         << QList<QByteArray>{"1712 garbage>" + rmc} << QStringList{fix} << "";
-    QTest::newRow("lower-case checksum")
-        << QList<QByteArray>{rmc.toLower().replace("gprmc", "GPRMC").replace(",a,", ",A,").replace(",n,", ",N,").replace(",e,", ",E,").replace(",w", ",W")}
-        << QStringList{fix} << "";
+    QTest::newRow("lower-case checksum") << QList<QByteArray>{rmc.toLower()
+                                                                  .replace("gprmc", "GPRMC")
+                                                                  .replace(",a,", ",A,")
+                                                                  .replace(",n,", ",N,")
+                                                                  .replace(",e,", ",E,")
+                                                                  .replace(",w", ",W")}
+                                         << QStringList{fix} << "";
     QTest::newRow("no checksum")
         << QList<QByteArray>{"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"}
         << QStringList{fix} << "";
@@ -93,7 +100,8 @@ void NmeaTest::sentences_data()
         << "1 line skipped: 1 checksum mismatch";
     QTest::newRow("other talkers")
         << QList<QByteArray>{withChecksum("GNRMC,123519,A,4807.038,N,01131.000,E,,,230394,,"),
-                             withChecksum("BDGGA,123519,4807.038,N,01131.000,E,2,08,0.9,10.0,M,,M,,")}
+                             withChecksum(
+                                 "BDGGA,123519,4807.038,N,01131.000,E,2,08,0.9,10.0,M,,M,,")}
         << QStringList{fix + " 10.0"} << "";
     QTest::newRow("southern and western")
         << QList<QByteArray>{withChecksum("GPRMC,000000,A,3351.000,S,15112.600,W,,,010126,,")}
@@ -101,9 +109,10 @@ void NmeaTest::sentences_data()
     QTest::newRow("fraction of a second")
         << QList<QByteArray>{withChecksum("GPRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,")}
         << QStringList{"1994-03-23T12:35:19.250Z 48.117300 11.516667"} << "";
-    QTest::newRow("RMC status V")
-        << QList<QByteArray>{withChecksum("GPRMC,123519,V,4807.038,N,01131.000,E,,,230394,,")}
-        << QStringList{} << "1 line skipped: 1 invalid fix (RMC status not A)";
+    QTest::newRow("RMC status V") << QList<QByteArray>{withChecksum(
+                                         "GPRMC,123519,V,4807.038,N,01131.000,E,,,230394,,")}
+                                  << QStringList{}
+                                  << "1 line skipped: 1 invalid fix (RMC status not A)";
     QTest::newRow("GGA quality 0")
         << QList<QByteArray>{rmc, withChecksum("GPGGA,123520,4807.038,N,01131.000,E,0,00,,,M,,M,,")}
         << QStringList{fix} << "1 line skipped: 1 invalid fix (GGA quality 0)";
@@ -117,13 +126,15 @@ void NmeaTest::sentences_data()
         << QList<QByteArray>{rmc, withChecksum("GPGGA,123520,,,,,1,08,0.9,545.4,M,,M,,")}
         << QStringList{fix} << "1 line skipped: 1 fix without a valid position";
     QTest::newRow("empty altitude stays unknown")
-        << QList<QByteArray>{rmc, withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,,M,,")}
+        << QList<QByteArray>{rmc,
+                             withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,,M,,")}
         << QStringList{fix} << "";
     QTest::newRow("other sentences and comments ignored")
-        << QList<QByteArray>{"# a comment", withChecksum("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"), rmc, ""}
+        << QList<QByteArray>{"# a comment", withChecksum("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"),
+                             rmc, ""}
         << QStringList{fix} << "";
-    QTest::newRow("text that is no sentence")
-        << QList<QByteArray>{rmc, "hello"} << QStringList{fix} << "1 line skipped: 1 not an NMEA sentence";
+    QTest::newRow("text that is no sentence") << QList<QByteArray>{rmc, "hello"} << QStringList{fix}
+                                              << "1 line skipped: 1 not an NMEA sentence";
     QTest::newRow("latitude beyond 90")
         << QList<QByteArray>{withChecksum("GPRMC,123519,A,9107.038,N,01131.000,E,,,230394,,")}
         << QStringList{} << "1 line skipped: 1 fix without a valid position";
@@ -148,10 +159,12 @@ void NmeaTest::dates_data()
     QTest::addColumn<QStringList>("times");
 
     const auto rmcAt = [](const char *time, const char *date) {
-        return withChecksum(QByteArray("GPRMC,") + time + ",A,4807.038,N,01131.000,E,,," + date + ",,");
+        return withChecksum(QByteArray("GPRMC,") + time + ",A,4807.038,N,01131.000,E,,," + date +
+                            ",,");
     };
     const auto ggaAt = [](const char *time) {
-        return withChecksum(QByteArray("GPGGA,") + time + ",4807.038,N,01131.000,E,1,08,0.9,5.0,M,,M,,");
+        return withChecksum(QByteArray("GPGGA,") + time +
+                            ",4807.038,N,01131.000,E,1,08,0.9,5.0,M,,M,,");
     };
     QTest::newRow("date carries over midnight")
         << QList<QByteArray>{rmcAt("235959", "311299"), ggaAt("000000"), ggaAt("000001")}

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -38,7 +38,7 @@ private:
     static QDialogButtonBox::StandardButton forSavingOrOpening(const QFileDialog *dialog)
     {
         return dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                : QDialogButtonBox::Open;
+                                                               : QDialogButtonBox::Open;
     }
 
     void poll()
@@ -126,23 +126,37 @@ void PathChoosersTest::choosersOpenTheirDialog_data()
 
     const QStringList logFilters{"Log Files (*.txt)", "All Files (*)"};
     const QStringList kmzFilters{"Keyhole Markup Language Files (*.kmz)", "All Files (*)"};
-    QTest::newRow("PX: pick a log") << "pxButton" << "pxLine" << "Select PX Log File" << logFilters
-                                    << false << "" << "logs/px.txt" << false;
+    QTest::newRow("PX: pick a log") << "pxButton"
+                                    << "pxLine"
+                                    << "Select PX Log File" << logFilters << false << ""
+                                    << "logs/px.txt" << false;
     QTest::newRow("PX: starts at the current file, cancel keeps it")
-        << "pxButton" << "pxLine" << "Select PX Log File" << logFilters << false << "logs/px.txt"
+        << "pxButton"
+        << "pxLine"
+        << "Select PX Log File" << logFilters << false << "logs/px.txt"
         << "" << true;
     QTest::newRow("PX: cancel keeps a typed path")
-        << "pxButton" << "pxLine" << "Select PX Log File" << logFilters << false
-        << "typed by hand/px.txt" << "" << false;
+        << "pxButton"
+        << "pxLine"
+        << "Select PX Log File" << logFilters << false << "typed by hand/px.txt"
+        << "" << false;
     QTest::newRow("GPS: replace the current file")
-        << "gpsButton" << "gpsLine" << "Select GPS Log File" << logFilters << false
-        << "logs/gps.txt" << "logs/other.txt" << true;
-    QTest::newRow("GPS: cancel from empty") << "gpsButton" << "gpsLine" << "Select GPS Log File"
-                                            << logFilters << false << "" << "" << false;
-    QTest::newRow("KMZ: a new file name") << "kmzButton" << "kmzLine" << "Select KMZ File"
-                                          << kmzFilters << true << "" << "logs/new.kmz" << false;
+        << "gpsButton"
+        << "gpsLine"
+        << "Select GPS Log File" << logFilters << false << "logs/gps.txt"
+        << "logs/other.txt" << true;
+    QTest::newRow("GPS: cancel from empty") << "gpsButton"
+                                            << "gpsLine"
+                                            << "Select GPS Log File" << logFilters << false << ""
+                                            << "" << false;
+    QTest::newRow("KMZ: a new file name") << "kmzButton"
+                                          << "kmzLine"
+                                          << "Select KMZ File" << kmzFilters << true << ""
+                                          << "logs/new.kmz" << false;
     QTest::newRow("KMZ: starts at the current file, cancel keeps it")
-        << "kmzButton" << "kmzLine" << "Select KMZ File" << kmzFilters << true << "logs/old.kmz"
+        << "kmzButton"
+        << "kmzLine"
+        << "Select KMZ File" << kmzFilters << true << "logs/old.kmz"
         << "" << true;
 }
 
@@ -188,10 +202,10 @@ void PathChoosersTest::dropsOnPathFields_data()
     QTest::addColumn<QStringList>("urls"); // relative names are files of the scratch folder
     QTest::addColumn<QString>("text");     // plain text carried along or alone
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("result");   // relative: a file of the scratch folder
+    QTest::addColumn<QString>("result"); // relative: a file of the scratch folder
 
-    QTest::newRow("one file on PX") << "pxLine" << QStringList{"logs/px.txt"}
-                                    << "file:///ignored" << true << "logs/px.txt";
+    QTest::newRow("one file on PX")
+        << "pxLine" << QStringList{"logs/px.txt"} << "file:///ignored" << true << "logs/px.txt";
     QTest::newRow("one file on GPS")
         << "gpsLine" << QStringList{"logs/gps.txt"} << "" << true << "logs/gps.txt";
     QTest::newRow("one file on KMZ")
@@ -223,7 +237,7 @@ void PathChoosersTest::dropsOnPathFields()
     QList<QUrl> mimeUrls;
     for (const QString &url : urls) {
         mimeUrls.append(url.contains(QLatin1Char(':')) ? QUrl(url)
-                                                      : QUrl::fromLocalFile(scratchPath(url)));
+                                                       : QUrl::fromLocalFile(scratchPath(url)));
     }
     if (!mimeUrls.isEmpty()) {
         mime.setUrls(mimeUrls);

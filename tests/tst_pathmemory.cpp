@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
-
 #include <unistd.h>
 
 namespace {
@@ -64,12 +63,12 @@ void PathMemoryTest::loadsFields_data()
     QTest::addColumn<QStringList>("fields"); // PX, GPS, KMZ
 
     QTest::newRow("all three")
-        << QByteArray("PXPATH=C:/logs/trip.txt\nGPSPATH=C:/logs/track.txt\nKMZPATH=C:/maps/trip.kmz\n")
+        << QByteArray(
+               "PXPATH=C:/logs/trip.txt\nGPSPATH=C:/logs/track.txt\nKMZPATH=C:/maps/trip.kmz\n")
         << QStringList{"C:/logs/trip.txt", "C:/logs/track.txt", "C:/maps/trip.kmz"};
     QTest::newRow("empty file") << QByteArray() << QStringList{"", "", ""};
-    QTest::newRow("CRLF line ends")
-        << QByteArray("PXPATH=/a/px.txt\r\nKMZPATH=/a/out.kmz\r\n")
-        << QStringList{"/a/px.txt", "", "/a/out.kmz"};
+    QTest::newRow("CRLF line ends") << QByteArray("PXPATH=/a/px.txt\r\nKMZPATH=/a/out.kmz\r\n")
+                                    << QStringList{"/a/px.txt", "", "/a/out.kmz"};
     QTest::newRow("last line without line feed")
         << QByteArray("GPSPATH=/a/gps.txt") << QStringList{"", "/a/gps.txt", ""};
     QTest::newRow("value keeps its own equals signs")
@@ -88,11 +87,10 @@ void PathMemoryTest::loadsFields_data()
         << QByteArray("PXPATH=/a/px.txt\nPXPATH=\n") << QStringList{"", "", ""};
     QTest::newRow("last of repeated keys wins")
         << QByteArray("GPSPATH=/one\nGPSPATH=/two\n") << QStringList{"", "/two", ""};
-    QTest::newRow("Latin-1 byte")
-        << QByteArray("PXPATH=/d\xe9j\xe0/px.txt\n") << QStringList{"/déjà/px.txt", "", ""};
-    QTest::newRow("UTF-8 line")
-        << QByteArray("PXPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n")
-        << QStringList{"/路径/é.txt", "", ""};
+    QTest::newRow("Latin-1 byte") << QByteArray("PXPATH=/d\xe9j\xe0/px.txt\n")
+                                  << QStringList{"/déjà/px.txt", "", ""};
+    QTest::newRow("UTF-8 line") << QByteArray("PXPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n")
+                                << QStringList{"/路径/é.txt", "", ""};
     QTest::newRow("text after a zero byte dropped")
         << QByteArray("PXPATH=/a/px.txt\0junk\n", 22) << QStringList{"/a/px.txt", "", ""};
 }
@@ -123,21 +121,19 @@ void PathMemoryTest::savesFieldsBeforeTheConverterStarts_data()
 
     QTest::newRow("all three")
         << QByteArray() << QStringList{"C:/logs/trip.txt", "C:/logs/track.txt", "C:/maps/trip.kmz"}
-        << QByteArray("PXPATH=C:/logs/trip.txt\nGPSPATH=C:/logs/track.txt\nKMZPATH=C:/maps/trip.kmz\n");
+        << QByteArray(
+               "PXPATH=C:/logs/trip.txt\nGPSPATH=C:/logs/track.txt\nKMZPATH=C:/maps/trip.kmz\n");
     QTest::newRow("only the KMZ path, longer file before")
         << QByteArray("PXPATH=/a/very/long/path/that/must/go.txt\nGPSPATH=/b.txt\n")
         << QStringList{"", "", "/out.kmz"} << QByteArray("KMZPATH=/out.kmz\n");
     QTest::newRow("all empty") << QByteArray("PXPATH=/a\n") << QStringList{"", "", ""}
                                << QByteArray();
-    QTest::newRow("spaces kept as typed")
-        << QByteArray() << QStringList{"  /a b/px.txt ", "", ""}
-        << QByteArray("PXPATH=  /a b/px.txt \n");
-    QTest::newRow("equals sign in a path")
-        << QByteArray() << QStringList{"", "C:/a=b/x.txt", ""}
-        << QByteArray("GPSPATH=C:/a=b/x.txt\n");
-    QTest::newRow("Latin-1 path as Latin-1")
-        << QByteArray() << QStringList{"/déjà/px.txt", "", ""}
-        << QByteArray("PXPATH=/d\xe9j\xe0/px.txt\n");
+    QTest::newRow("spaces kept as typed") << QByteArray() << QStringList{"  /a b/px.txt ", "", ""}
+                                          << QByteArray("PXPATH=  /a b/px.txt \n");
+    QTest::newRow("equals sign in a path") << QByteArray() << QStringList{"", "C:/a=b/x.txt", ""}
+                                           << QByteArray("GPSPATH=C:/a=b/x.txt\n");
+    QTest::newRow("Latin-1 path as Latin-1") << QByteArray() << QStringList{"/déjà/px.txt", "", ""}
+                                             << QByteArray("PXPATH=/d\xe9j\xe0/px.txt\n");
     QTest::newRow("path beyond Latin-1 as UTF-8")
         << QByteArray() << QStringList{"", "/路径/é.txt", ""}
         << QByteArray("GPSPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n");

@@ -18,23 +18,24 @@ void TimeParseTest::timestamps_data()
     QTest::addColumn<int>("zoneMinutes"); // for times without a zone
     QTest::addColumn<QString>("utc");     // empty: not a time
 
-    QTest::newRow("ISO with Z") << QByteArray("2026-06-03T10:15:05Z") << 0 << "2026-06-03T10:15:05Z";
+    QTest::newRow("ISO with Z") << QByteArray("2026-06-03T10:15:05Z") << 0
+                                << "2026-06-03T10:15:05Z";
     QTest::newRow("space, no zone, default zone")
         << QByteArray("2026-06-03 10:15:05") << 120 << "2026-06-03T08:15:05Z";
     QTest::newRow("fraction and offset")
         << QByteArray("2026-06-03T10:15:05.25+02:00") << 0 << "2026-06-03T08:15:05.250Z";
-    QTest::newRow("offset without colon") << QByteArray("2026-06-03T10:15:05-0530") << 0
-                                          << "2026-06-03T15:45:05Z";
-    QTest::newRow("offset crosses midnight") << QByteArray("2026-01-01T01:00:00+02:00") << 0
-                                             << "2025-12-31T23:00:00Z";
+    QTest::newRow("offset without colon")
+        << QByteArray("2026-06-03T10:15:05-0530") << 0 << "2026-06-03T15:45:05Z";
+    QTest::newRow("offset crosses midnight")
+        << QByteArray("2026-01-01T01:00:00+02:00") << 0 << "2025-12-31T23:00:00Z";
     QTest::newRow("minutes only") << QByteArray("2026-06-03T10:15Z") << 0 << "2026-06-03T10:15:00Z";
     QTest::newRow("slashes") << QByteArray("2026/06/03 10:15:05") << 0 << "2026-06-03T10:15:05Z";
     QTest::newRow("leap day") << QByteArray("2024-02-29T00:00:00Z") << 0 << "2024-02-29T00:00:00Z";
     QTest::newRow("epoch seconds") << QByteArray("1780481705") << 120 << "2026-06-03T10:15:05Z";
-    QTest::newRow("epoch seconds with fraction") << QByteArray("1780481705.5") << 0
-                                                 << "2026-06-03T10:15:05.500Z";
-    QTest::newRow("epoch milliseconds") << QByteArray("1780481705123") << 0
-                                        << "2026-06-03T10:15:05.123Z";
+    QTest::newRow("epoch seconds with fraction")
+        << QByteArray("1780481705.5") << 0 << "2026-06-03T10:15:05.500Z";
+    QTest::newRow("epoch milliseconds")
+        << QByteArray("1780481705123") << 0 << "2026-06-03T10:15:05.123Z";
     QTest::newRow("not a leap year") << QByteArray("2026-02-29T00:00:00Z") << 0 << "";
     QTest::newRow("hour 24") << QByteArray("2026-06-03T24:00:00Z") << 0 << "";
     QTest::newRow("date only") << QByteArray("2026-06-03") << 0 << "";

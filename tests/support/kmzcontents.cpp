@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
-
 #include <unzip.h>
 
 QVector<ZipEntry> readZip(const QString &path)
@@ -15,7 +14,8 @@ QVector<ZipEntry> readZip(const QString &path)
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
         char name[512] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
             unzOpenCurrentFile(zip) != UNZ_OK) {
             entries.clear();
             break;
@@ -75,7 +75,8 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
         if (xml.name() == QLatin1String("name")) {
             folderName = xml.readElementText();
             document.folderNames.append(folderName);
-        } else if (xml.name() == QLatin1String("Placemark") && folderName == QLatin1String("Readings")) {
+        } else if (xml.name() == QLatin1String("Placemark") &&
+                   folderName == QLatin1String("Readings")) {
             document.readings.append(readPlacemark(xml));
         } else if (xml.name() == QLatin1String("Placemark")) {
             while (xml.readNextStartElement()) {

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVector>
-
 #include <functional>
 
 // A message box as the test saw it when it opened.
