@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages needed to build and test the program, when missing.
+# Installs the Debian/Ubuntu packages needed to build the program, when missing. With --tests,
+# also the tools that the tests use beyond the build (GDAL's ogrinfo, an independent KML reader).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
     libminizip-dev
     fonts-dejavu-core
 )
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(gdal-bin)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Opens the KMZ made from the example logs with GDAL's LIBKML driver, an independent KML
+# reader, and checks that it sees the track and every reading.
+set -euo pipefail
+converter=$1
+examples=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$converter" "$scratch/drive.kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
+summary=$(ogrinfo -ro -al -so "$scratch/drive.kmz" 2>&1)
+
+count_of() {
+    printf '%s\n' "$summary" | awk -v layer="$1" '
+        $0 == "Layer name: " layer { found = 1 }
+        found && /^Feature Count:/ { print $3; exit }'
+}
+track=$(count_of "GPS track")
+readings=$(count_of "Readings")
+echo "GDAL sees: GPS track ${track:-none} feature(s), Readings ${readings:-none} feature(s)"
+[ "$track" = 1 ] && [ "$readings" = 360 ]
