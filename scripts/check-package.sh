@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build folder, installs it on this machine and
+# checks the installed program: menu entry, AppStream data, the converter on the example logs,
+# and the window coming up under Xvfb, running Generate with the installed converter and
+# closing cleanly through its Exit button. Needs root or sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    desktop-file-utils appstream xvfb xauth xdotool >/dev/null
+
+(cd "$build" && cpack -G DEB)
+package=$(ls -t "$build"/pendrix-kmz-generator_*.deb | head -n 1)
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$package" >/dev/null
+echo "installed $package"
+
+desktop-file-validate /usr/share/applications/org.pendrix.KMZGenerator.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.pendrix.KMZGenerator.metainfo.xml
+version=$(sed -n 's/^project(PendrixKMZGenerator VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+PendrixToKMZ.exe --version | grep -qx "PendrixToKMZ.exe $version"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+PendrixToKMZ.exe "$scratch/direct.kmz" examples/drive-gps.txt examples/drive-px.txt | tail -n 1
+test -s "$scratch/direct.kmz"
+
+# The window, started from the menu entry's command in a folder whose path.ini names the
+# example logs, so that Generate has all three paths.
+printf 'PXPATH=%s\nGPSPATH=%s\nKMZPATH=%s\n' "$PWD/examples/drive-px.txt" \
+    "$PWD/examples/drive-gps.txt" "$scratch/window.kmz" >"$scratch/path.ini"
+cat >"$scratch/drive-window.sh" <<'SCRIPT'
+set -euo pipefail
+command=$(sed -n 's/^Exec=//p' /usr/share/applications/org.pendrix.KMZGenerator.desktop)
+$command &
+pid=$!
+window=$(xdotool search --sync --onlyvisible --name '^Pendrix KMZ Generator$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The button row is the window's last row: Generate at the left, Exit third.
+xdotool mousemove --window "$window" 40 $((HEIGHT - 22)) click 1
+timeout 60 xdotool search --sync --onlyvisible --name '^Process Complete$' >/dev/null
+echo "result box: Process Complete"
+# The box has the keyboard focus; Return presses its OK button.
+xdotool key Return
+sleep 1
+xdotool mousemove --window "$window" 220 $((HEIGHT - 22)) click 1
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || status=$?
+wait "$pid" || status=$?
+exit "$status"
+SCRIPT
+(cd "$scratch" && xvfb-run -a -s '-screen 0 1024x768x24' bash drive-window.sh)
+test -s "$scratch/window.kmz"
+echo "package checks passed"
