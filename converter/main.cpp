@@ -9,8 +9,10 @@
 int main(int argc, char *argv[])
 {
     // The legend is drawn with fonts, which need a GUI application, but nothing is ever shown:
-    // the converter runs the same without a display.
+    // the converter runs the same without a display. (Windows needs no display for this.)
+#ifndef Q_OS_WIN
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // Qt would take arguments such as "-reverse" for itself; every argument here is ours.
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
