@@ -8,6 +8,12 @@
 #include <QProcess>
 #include <QTextCodec>
 
+namespace {
+// The details pane keeps the most recent lines only. A converter that floods its output would
+// otherwise grow the pane without end, and laying out its text would freeze the window.
+constexpr int detailsLineLimit = 20000;
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), form(std::make_unique<MainWindowForm>()),
       pathFile(std::make_unique<QFile>(AppConstants::pathFileName)),
@@ -16,6 +22,7 @@ MainWindow::MainWindow(QWidget *parent)
     form->setupUi(this);
     // The pane is read-only: an undo history would only keep a second copy of all output.
     form->detailsBox->setUndoRedoEnabled(false);
+    form->detailsBox->document()->setMaximumBlockCount(detailsLineLimit);
     auto *dropFilter = new PathDropFilter(this);
     for (QLineEdit *field : {form->pxLine, form->gpsLine, form->kmzLine}) {
         field->installEventFilter(dropFilter);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +21,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(PENDRIX_VERSION));
     // Numbers in logs use a decimal point whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
+
+#ifdef SIGXFSZ
+    // Past a file-size limit a write should fail like on a full disk, so that the user gets a
+    // message and the old KMZ stays, instead of the converter dying by signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {

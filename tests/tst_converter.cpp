@@ -2,6 +2,8 @@
 #include "kmzcontents.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,10 +16,20 @@ struct Run {
     QString output;
 };
 
-Run runConverter(const QStringList &arguments)
+// `fileSizeLimitKb` > 0 runs the converter under that file-size limit, as on a nearly full disk.
+Run runConverter(const QStringList &arguments, int fileSizeLimitKb = 0)
 {
     QProcess process;
-    process.start(QStringLiteral(CONVERTER_EXE), arguments);
+    if (fileSizeLimitKb > 0) {
+        process.start(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("ulimit -f %1 && exec \"$0\" \"$@\"").arg(fileSizeLimitKb),
+                        QStringLiteral(CONVERTER_EXE)} +
+                arguments);
+    } else {
+        process.start(QStringLiteral(CONVERTER_EXE), arguments);
+    }
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -103,6 +115,9 @@ private slots:
     void failuresLeaveNoTrace();
     void wrongUsage_data();
     void wrongUsage();
+    void oneHugeLineIsNoFix();
+    void tenThousandColumns();
+    void fullDiskKeepsTheOldKmz();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -390,6 +405,81 @@ void ConverterTest::wrongUsage()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.output.startsWith(QStringLiteral("Error: ")), qPrintable(run.output));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
+}
+
+void ConverterTest::oneHugeLineIsNoFix()
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    {
+        QFile file(gps);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'A');
+        for (int i = 0; i < 100; ++i) {
+            QCOMPARE(file.write(block), block.size());
+        }
+    }
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
+
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runConverter({dir.filePath(QStringLiteral("out.kmz")), gps, px});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains(QStringLiteral("gps.txt:1: line too long")),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("neither NMEA sentences nor a header line")),
+             qPrintable(run.output));
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.kmz"))));
+}
+
+void ConverterTest::tenThousandColumns()
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    QByteArray header = "time";
+    QByteArray row = "2026-06-03T10:00:05Z";
+    for (int column = 0; column < 10000; ++column) {
+        header += ",c" + QByteArray::number(column);
+        row += "," + QByteArray::number(column);
+    }
+    QByteArray px = header + "\n";
+    for (int i = 0; i < 20; ++i) {
+        px += row + "\n";
+    }
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(pxPath, px));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    const Run run = runConverter({kmz, gps, pxPath});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(clock.elapsed() < 20000);
+    const QVector<ZipEntry> entries = readZip(kmz);
+    QVERIFY(!entries.isEmpty());
+    const KmlDocument kml = parseKml(entries.first().data);
+    QCOMPARE(kml.readings.size(), 20);
+    QCOMPARE(kml.readings.first().data.size(), 10001);
+    QCOMPARE(kml.readings.first().data.value(QStringLiteral("c9999")), QStringLiteral("9999"));
+}
+
+void ConverterTest::fullDiskKeepsTheOldKmz()
+{
+    QTemporaryDir dir;
+    const QString kmz = dir.filePath(QStringLiteral("drive.kmz"));
+    QVERIFY(writeFile(kmz, "earlier result"));
+
+    const Run run = runConverter({kmz, QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
+                                  QStringLiteral(EXAMPLES_DIR "/drive-px.txt")},
+                                 16);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains(QStringLiteral("Error: Writing the KMZ file")),
+             qPrintable(run.output));
+    QCOMPARE(readFile(kmz), QByteArray("earlier result"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drive.kmz"});
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

@@ -1,11 +1,13 @@
 #include "windowdriver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -50,6 +52,7 @@ private slots:
     void closeDuringRunYesKillsAndCloses_data();
     void closeDuringRunYesKillsAndCloses();
     void closeDuringRunNoLetsTheRunFinish();
+    void floodingConverterLeavesTheWindowResponsive();
 
 private:
     QString scratchPath(const char *name) const
@@ -308,6 +311,44 @@ void ConverterRunTest::closeDuringRunNoLetsTheRunFinish()
     QCOMPARE(answerer.seenTitles(), (QStringList{"Abort Process", "Process Complete"}));
     QVERIFY(window->isVisible());
     QVERIFY(details(*window).contains("finished"));
+}
+
+// A converter that writes as fast as it can, forever, with the pane open: the window keeps
+// serving its events and can still be closed.
+void ConverterRunTest::floodingConverterLeavesTheWindowResponsive()
+{
+    const QString record = scratchPath("record");
+    recordConverterCallsIn(record);
+    useFakeConverter({"flood:-1"});
+    MessageBoxAnswerer answerer(*window);
+    answerer.answer("Abort Process", QMessageBox::Yes);
+
+    // The longest the event loop went without serving a 10 ms timer.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY(!details(*window).isEmpty());
+        part<QPushButton>(*window, "detailsButton")->click();
+        clock.start();
+        ticker.start(10);
+        QTest::qWait(3000);
+        ticker.stop();
+        // Only the most recent lines stay, so the pane cannot grow without end.
+        const int lines = part<QTextEdit>(*window, "detailsBox")->document()->blockCount();
+        QVERIFY2(lines <= 20000, qPrintable(QString::number(lines)));
+        window->close();
+    });
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Abort Process"});
+    QVERIFY(!window->isVisible());
+    QVERIFY(processIsGone(recordedProcessId(record)));
+    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
 }
 
 QTEST_MAIN(ConverterRunTest)

@@ -5,6 +5,7 @@
 //   sleep:MS     pause
 //   waitfor:PATH pause until PATH exists
 //   flood:N      write N lines of about 50 bytes to standard output as fast as possible
+//                (N < 0: until killed)
 //   crash        end by SIGSEGV
 //   hang         sleep until killed
 //   exit:N       end with exit code N
@@ -58,7 +59,7 @@ void flood(long lines)
 {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    for (long i = 0; i < lines; ++i) {
+    for (long i = 0; lines < 0 || i < lines; ++i) {
         std::printf("line %07ld: the quick brown fox jumps over it\n", i);
     }
     std::fflush(stdout);
