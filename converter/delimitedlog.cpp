@@ -27,11 +27,11 @@ std::optional<int> zoneComment(const QByteArray &line)
 bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
 {
     for (;;) {
-        const LineReader::Result result = file.lines().next(line);
+        const LineReader::Result result = lines.next(line);
         if (result == LineReader::Result::End) {
             return false;
         }
-        lineNumber = file.lines().lineNumber();
+        lineNumber = lines.lineNumber();
         if (result == LineReader::Result::TooLong) {
             skips.skip(lineNumber, QStringLiteral("line too long"));
             continue;

@@ -3,7 +3,7 @@
 
 #include "delimitedtext.h"
 #include "skiplog.h"
-#include "textlogfile.h"
+#include "linereader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,7 +25,7 @@ public:
         qint64 lineNumber = 0;
     };
 
-    DelimitedLog(TextLogFile &file, SkipLog &skips) : file(file), skips(skips) {}
+    DelimitedLog(LineReader &lines, SkipLog &skips) : lines(lines), skips(skips) {}
 
     // Reads the header and detects the delimiter. False when the log has no header.
     bool readHeader();
@@ -47,7 +47,7 @@ private:
     // The next line that is neither empty nor a comment.
     bool nextDataLine(QByteArray &line, qint64 &lineNumber);
 
-    TextLogFile &file;
+    LineReader &lines;
     SkipLog &skips;
     QList<QByteArray> header;
     bool headerRead = false;

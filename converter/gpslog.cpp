@@ -65,7 +65,7 @@ bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, S
 bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &report, SkipLog &skips,
                    Track &track, QString &error)
 {
-    DelimitedLog log(file, skips);
+    DelimitedLog log(file.lines(), skips);
     if (!log.readHeader()) {
         error = QStringLiteral("The GPS log has neither NMEA sentences nor a header line.");
         return false;

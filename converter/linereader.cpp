@@ -1,11 +1,7 @@
 #include "linereader.h"
 
-namespace {
-constexpr qint64 blockSize = 256 * 1024;
-}
-
-LineReader::LineReader(QIODevice &device, int maxLineLength)
-    : device(device), maxLineLength(maxLineLength)
+LineReader::LineReader(QIODevice &device, int maxLineLength, int blockSize)
+    : device(device), maxLineLength(maxLineLength), blockSize(blockSize)
 {}
 
 // Appends the next block; false when nothing more comes.
@@ -19,7 +15,7 @@ bool LineReader::fill()
         position = 0;
     }
     const int oldSize = buffer.size();
-    buffer.resize(oldSize + int(blockSize));
+    buffer.resize(oldSize + blockSize);
     const qint64 got = device.read(buffer.data() + oldSize, blockSize);
     buffer.resize(oldSize + int(qMax<qint64>(got, 0)));
     if (got <= 0) {

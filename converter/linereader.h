@@ -10,7 +10,7 @@ class LineReader {
 public:
     enum class Result { Line, TooLong, End };
 
-    explicit LineReader(QIODevice &device, int maxLineLength = 1 << 20);
+    explicit LineReader(QIODevice &device, int maxLineLength = 1 << 20, int blockSize = 256 * 1024);
 
     // The next line without its line end ("\n" or "\r\n"). A line longer than the cap is
     // skipped up to its end and reported as TooLong.
@@ -24,6 +24,7 @@ private:
 
     QIODevice &device;
     int maxLineLength;
+    int blockSize;
     QByteArray buffer;
     int position = 0;
     bool atEnd = false;

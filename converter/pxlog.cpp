@@ -5,7 +5,7 @@ bool PxLog::open(const QString &path, QString &error)
     if (!file.open(path, QStringLiteral("PX log"), error)) {
         return false;
     }
-    log = std::make_unique<DelimitedLog>(file, skips);
+    log = std::make_unique<DelimitedLog>(file.lines(), skips);
     if (!log->readHeader()) {
         error = QStringLiteral("The PX log has no header line: its first line that is not a "
                                "comment must name the columns.");

@@ -9,6 +9,8 @@ namespace {
 constexpr qint64 msPerDay = 86400000;
 // Below this an epoch number is seconds (up to year 5138), above it milliseconds.
 constexpr double epochMillisecondsFrom = 1e11;
+// 9999-12-31T23:59:59.999Z: later numbers are no times.
+constexpr double latestTimeMs = 253402300799999.0;
 
 // A small cursor over the bytes of one field.
 class Scanner {
@@ -101,7 +103,7 @@ std::optional<TimeMs> parseEpoch(const QByteArray &text)
         return std::nullopt;
     }
     const double ms = value >= epochMillisecondsFrom ? value : value * 1000.0;
-    if (ms > 4e14) { // beyond year 14000: not a time
+    if (ms > latestTimeMs) {
         return std::nullopt;
     }
     return TimeMs(std::llround(ms));

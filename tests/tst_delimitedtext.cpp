@@ -1,7 +1,7 @@
 #include "delimitedlog.h"
 #include "delimitedtext.h"
 
-#include <QTemporaryDir>
+#include <QBuffer>
 #include <QTest>
 
 class DelimitedTextTest : public QObject {
@@ -93,18 +93,11 @@ void DelimitedTextTest::logHeaderAndColumns()
     QFETCH(int, zone);
     QFETCH(QList<QByteArray>, firstRow);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("px.txt"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
-
-    TextLogFile text;
-    QString error;
-    QVERIFY2(text.open(path, QStringLiteral("PX log"), error), qPrintable(error));
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    LineReader lines(buffer);
     SkipLog skips(QStringLiteral("px.txt"));
-    DelimitedLog log(text, skips);
+    DelimitedLog log(lines, skips);
     QVERIFY(log.readHeader());
     QCOMPARE(log.columns(), columns);
     const TimeColumns time = log.timeColumns();
@@ -118,20 +111,12 @@ void DelimitedTextTest::logHeaderAndColumns()
 
 void DelimitedTextTest::veryLongLineIsSkipped()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("px.txt"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write("time,cps\n");
-    out.write(QByteArray(3 << 20, 'x'));
-    out.write("\n1780481705,12\n");
-    out.close();
-
-    TextLogFile text;
-    QString error;
-    QVERIFY(text.open(path, QStringLiteral("PX log"), error));
+    QByteArray file = "time,cps\n" + QByteArray(3 << 20, 'x') + "\n1780481705,12\n";
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    LineReader lines(buffer);
     SkipLog skips(QStringLiteral("px.txt"));
-    DelimitedLog log(text, skips);
+    DelimitedLog log(lines, skips);
     QVERIFY(log.readHeader());
     DelimitedLog::Row row;
     QVERIFY(log.nextRow(row));
