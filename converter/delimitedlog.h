@@ -2,8 +2,8 @@
 #define PENDRIX_DELIMITEDLOG_H
 
 #include "delimitedtext.h"
-#include "skiplog.h"
 #include "linereader.h"
+#include "skiplog.h"
 
 #include <QByteArray>
 #include <QList>

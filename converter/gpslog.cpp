@@ -35,11 +35,12 @@ bool isNmeaLog(const QString &path)
 bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, SkipLog &skips,
               Track &track, QString &error)
 {
-    NmeaTrackBuilder builder(skips);
-    QByteArray line;
+    NmeaTrackBuilder builder(skips, track);
     const QString progressLabel = QStringLiteral("GPS log");
+    const char *data = nullptr;
+    int size = 0;
     for (;;) {
-        const LineReader::Result result = file.lines().next(line);
+        const LineReader::Result result = file.lines().next(data, size);
         if (result == LineReader::Result::End) {
             break;
         }
@@ -47,13 +48,13 @@ bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, S
         if (result == LineReader::Result::TooLong) {
             skips.skip(number, QStringLiteral("line too long"));
         } else {
-            builder.addLine(line, number);
+            builder.addLine(data, size, number);
         }
         if (number % progressEvery == 0) {
             report.progress(progressLabel, file.percentRead());
         }
     }
-    if (!builder.finish(options.fallbackDay, track)) {
+    if (!builder.finish(options.fallbackDay)) {
         error = QStringLiteral("The GPS log carries no date (it has no RMC or ZDA sentence with "
                                "a valid fix), so its times of day cannot be placed. Give the day "
                                "the log was recorded with --date=YYYY-MM-DD.");
@@ -103,11 +104,10 @@ bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &repo
             skips.skip(row.lineNumber, QStringLiteral("no valid position"));
             continue;
         }
-        Fix fix{*time, *lat, *lon, std::nan("")};
-        if (altitude >= 0) {
-            fix.altitude = log.number(row.fields.value(altitude)).value_or(std::nan(""));
-        }
-        track.add(fix);
+        const double alt = altitude >= 0
+                               ? log.number(row.fields.value(altitude)).value_or(std::nan(""))
+                               : std::nan("");
+        track.add(Fix::at(*time, *lat, *lon, alt));
         if (row.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("GPS log"), file.percentRead());
         }

@@ -1,32 +1,72 @@
 #include "kmlwriter.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
 const QString kmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
 const QString noValueStyle = QStringLiteral("no-value");
+constexpr int coordinatesPieceSize = 64 * 1024;
 
 QString bandStyle(int band)
 {
     return QStringLiteral("band-%1").arg(band);
 }
 
-// "lon,lat[,alt]" with seven decimals, about a centimetre.
-QString coordinates(double latitude, double longitude, double altitude)
+// `value` / 10^decimals as decimal text.
+void appendFixed(QByteArray &out, qint64 value, int decimals)
 {
-    char text[96];
-    const int length =
-        std::isnan(altitude)
-            ? std::snprintf(text, sizeof text, "%.7f,%.7f", longitude, latitude)
-            : std::snprintf(text, sizeof text, "%.7f,%.7f,%.1f", longitude, latitude, altitude);
-    return QString::fromLatin1(text, length);
+    char text[32];
+    int at = sizeof text;
+    quint64 magnitude = value < 0 ? quint64(-value) : quint64(value);
+    for (int digit = 0; digit < decimals; ++digit) {
+        text[--at] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    text[--at] = '.';
+    do {
+        text[--at] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) {
+        text[--at] = '-';
+    }
+    out.append(text + at, int(sizeof text) - at);
+}
+
+// Appends "lon,lat[,alt]" with seven decimals (about a centimetre) and the altitude to a
+// decimetre, formatted from integers: a week's track has a million of these.
+void appendCoordinates(QByteArray &out, qint32 latitudeE7, qint32 longitudeE7, double altitude)
+{
+    appendFixed(out, longitudeE7, 7);
+    out += ',';
+    appendFixed(out, latitudeE7, 7);
+    if (!std::isnan(altitude) && std::fabs(altitude) < 1e12) {
+        out += ',';
+        appendFixed(out, std::llround(altitude * 10), 1);
+    }
+}
+
+qint32 toE7(double degrees)
+{
+    return qint32(std::lround(degrees * 1e7));
 }
 
 // Text from the logs without the characters that XML 1.0 cannot carry (control characters
 // and broken surrogates), which a viewer would otherwise refuse the whole file for.
+bool isXmlSafe(QChar c)
+{
+    const ushort code = c.unicode();
+    return (code >= 0x20 || code == 0x09 || code == 0x0A || code == 0x0D) && !c.isSurrogate() &&
+           code != 0xFFFE && code != 0xFFFF;
+}
+
 QString xmlText(const QString &text)
 {
+    // Nearly all text is clean and goes out as it is.
+    if (std::all_of(text.cbegin(), text.cend(), isXmlSafe)) {
+        return text;
+    }
     QString clean;
     clean.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
@@ -36,10 +76,7 @@ QString xmlText(const QString &text)
             clean += text.at(++i);
             continue;
         }
-        const ushort code = c.unicode();
-        const bool allowed = (code >= 0x20 || code == 0x09 || code == 0x0A || code == 0x0D) &&
-                             !c.isSurrogate() && code != 0xFFFE && code != 0xFFFF;
-        if (allowed) {
+        if (isXmlSafe(c)) {
             clean += c;
         }
     }
@@ -50,8 +87,8 @@ QString xmlText(const QString &text)
 
 KmlWriter::KmlWriter(QIODevice *device) : xml(device)
 {
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(1);
+    // No indentation: it would add a third to the text that is written and compressed.
+    xml.setAutoFormatting(false);
 }
 
 void KmlWriter::begin(const QString &documentName, const std::optional<ColorBands> &bands)
@@ -132,16 +169,23 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
         if (end - start >= 2) {
             xml.writeStartElement(QStringLiteral("LineString"));
             xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
-            QString points;
-            points.reserve(int(end - start) * 36);
+            xml.writeStartElement(QStringLiteral("coordinates"));
+            // Written in pieces, so that a long track is never held whole as text.
+            QByteArray piece;
             for (std::size_t i = start; i < end; ++i) {
                 if (i > start) {
-                    points += QLatin1Char(' ');
+                    piece += ' ';
                 }
-                points += coordinates(fixes[i].latitude, fixes[i].longitude, fixes[i].altitude);
+                appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
+                                  double(fixes[i].altitude));
+                if (piece.size() >= coordinatesPieceSize) {
+                    xml.writeCharacters(QString::fromLatin1(piece));
+                    piece.clear();
+                }
             }
-            xml.writeTextElement(QStringLiteral("coordinates"), points);
-            xml.writeEndElement();
+            xml.writeCharacters(QString::fromLatin1(piece));
+            xml.writeEndElement(); // coordinates
+            xml.writeEndElement(); // LineString
         }
         start = end;
     }
@@ -179,8 +223,9 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     }
     xml.writeEndElement(); // ExtendedData
     xml.writeStartElement(QStringLiteral("Point"));
-    xml.writeTextElement(QStringLiteral("coordinates"),
-                         coordinates(position.latitude, position.longitude, position.altitude));
+    QByteArray point;
+    appendCoordinates(point, toE7(position.latitude), toE7(position.longitude), position.altitude);
+    xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
     xml.writeEndElement();
     xml.writeEndElement(); // Placemark
 }

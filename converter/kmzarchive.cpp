@@ -3,33 +3,101 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <zip.h>
 
-// Everything written to an entry goes straight into the zip stream.
+// What is written to an entry is deflated on a thread of its own, so that compressing
+// overlaps with producing the text: on two cores a large KMZ takes little longer than the
+// compression alone. Blocks wait in a short queue, which bounds the memory held.
 class KmzArchive::EntryDevice : public QIODevice {
 public:
-    explicit EntryDevice(zipFile zip) : zip(zip) { open(QIODevice::WriteOnly); }
-    bool failed() const { return writeFailed; }
+    explicit EntryDevice(zipFile zip) : zip(zip), worker([this] { compress(); })
+    {
+        open(QIODevice::WriteOnly);
+    }
+    ~EntryDevice() override { finish(); }
+    EntryDevice(const EntryDevice &) = delete;
+    EntryDevice &operator=(const EntryDevice &) = delete;
+
+    // Hands over what is left and waits until all of it is in the archive.
+    bool finish()
+    {
+        if (worker.joinable()) {
+            enqueue(std::move(block));
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                closed = true;
+            }
+            changed.notify_all();
+            worker.join();
+        }
+        return !failed;
+    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 length) override
     {
-        qint64 done = 0;
-        while (done < length) {
-            const auto piece = unsigned(qMin<qint64>(length - done, 1 << 30));
-            if (zipWriteInFileInZip(zip, data + done, piece) != ZIP_OK) {
-                writeFailed = true;
-                return -1;
-            }
-            done += piece;
+        if (failed) {
+            return -1;
+        }
+        block.append(data, int(length));
+        if (block.size() >= blockSize) {
+            enqueue(std::move(block));
+            block = QByteArray();
+            block.reserve(blockSize + blockSize / 4);
         }
         return length;
     }
 
 private:
+    static constexpr int blockSize = 256 * 1024;
+    static constexpr std::size_t queueLimit = 8;
+
+    void enqueue(QByteArray data)
+    {
+        if (data.isEmpty()) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return queue.size() < queueLimit || failed; });
+        queue.push_back(std::move(data));
+        lock.unlock();
+        changed.notify_all();
+    }
+
+    void compress()
+    {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return !queue.empty() || closed; });
+            if (queue.empty()) {
+                return;
+            }
+            const QByteArray data = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            changed.notify_all();
+            if (!failed &&
+                zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) != ZIP_OK) {
+                failed = true;
+                changed.notify_all();
+            }
+        }
+    }
+
     zipFile zip;
-    bool writeFailed = false;
+    QByteArray block;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> queue;
+    bool closed = false;
+    std::atomic<bool> failed{false};
+    std::thread worker; // last: it starts once everything above exists
 };
 
 namespace {
@@ -167,7 +235,7 @@ bool KmzArchive::endEntry()
         return true;
     }
     entryOpen = false;
-    const bool writeFailed = device->failed();
+    const bool writeFailed = !device->finish();
     device.reset();
     if (zipCloseFileInZip(static_cast<zipFile>(zip)) != ZIP_OK || writeFailed ||
         file.error() != QFileDevice::NoError) {

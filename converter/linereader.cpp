@@ -1,5 +1,7 @@
 #include "linereader.h"
 
+#include <cstring>
+
 LineReader::LineReader(QIODevice &device, int maxLineLength, int blockSize)
     : device(device), maxLineLength(maxLineLength), blockSize(blockSize)
 {}
@@ -27,10 +29,23 @@ bool LineReader::fill()
 
 LineReader::Result LineReader::next(QByteArray &line)
 {
+    const char *data = nullptr;
+    int size = 0;
+    const Result result = next(data, size);
+    if (result == Result::Line) {
+        line = QByteArray(data, size);
+    }
+    return result;
+}
+
+LineReader::Result LineReader::next(const char *&data, int &size)
+{
     bool tooLong = false;
     int searchFrom = position;
     for (;;) {
-        const int newline = buffer.indexOf('\n', searchFrom);
+        const char *found = static_cast<const char *>(std::memchr(
+            buffer.constData() + searchFrom, '\n', std::size_t(buffer.size() - searchFrom)));
+        const int newline = found != nullptr ? int(found - buffer.constData()) : -1;
         if (newline >= 0) {
             ++lines;
             consumed += newline + 1 - position;
@@ -42,7 +57,8 @@ LineReader::Result LineReader::next(QByteArray &line)
             if (end > position && buffer.at(end - 1) == '\r') {
                 --end;
             }
-            line = buffer.mid(position, end - position);
+            data = buffer.constData() + position;
+            size = end - position;
             position = newline + 1;
             return Result::Line;
         }
@@ -68,9 +84,10 @@ LineReader::Result LineReader::next(QByteArray &line)
     }
     ++lines;
     consumed += buffer.size() - position;
-    line = buffer.mid(position);
-    if (line.endsWith('\r')) {
-        line.chop(1);
+    data = buffer.constData() + position;
+    size = buffer.size() - position;
+    if (size > 0 && data[size - 1] == '\r') {
+        --size;
     }
     position = buffer.size();
     return Result::Line;

@@ -15,6 +15,8 @@ public:
     // The next line without its line end ("\n" or "\r\n"). A line longer than the cap is
     // skipped up to its end and reported as TooLong.
     Result next(QByteArray &line);
+    // The same without copying: the bytes stay valid until the next call.
+    Result next(const char *&data, int &size);
 
     qint64 lineNumber() const { return lines; }
     qint64 bytesConsumed() const { return consumed; }

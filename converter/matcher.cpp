@@ -6,7 +6,7 @@ namespace {
 
 Match at(const Fix &fix)
 {
-    return {MatchOutcome::Matched, fix.latitude, fix.longitude, fix.altitude};
+    return {MatchOutcome::Matched, fix.latitude(), fix.longitude(), fix.altitude};
 }
 
 double interpolateLongitude(double from, double to, double fraction)
@@ -48,7 +48,8 @@ Match matchTime(const std::vector<Fix> &fixes, TimeMs time, const MatchLimits &l
         return {MatchOutcome::InGap};
     }
     const double fraction = double(time - before.time) / double(after->time - before.time);
-    return {MatchOutcome::Matched, before.latitude + (after->latitude - before.latitude) * fraction,
-            interpolateLongitude(before.longitude, after->longitude, fraction),
+    return {MatchOutcome::Matched,
+            before.latitude() + (after->latitude() - before.latitude()) * fraction,
+            interpolateLongitude(before.longitude(), after->longitude(), fraction),
             before.altitude + (after->altitude - before.altitude) * fraction};
 }

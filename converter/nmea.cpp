@@ -1,6 +1,6 @@
 #include "nmea.h"
 
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,62 +27,62 @@ int hexValue(char c)
     return -1;
 }
 
-std::optional<double> decimal(const QByteArray &field)
+// A plain decimal as NMEA writes them ("-12.345"), parsed without allocating: the converter
+// reads millions of them.
+std::optional<double> decimal(const char *data, int size)
 {
-    if (field.isEmpty()) {
-        return std::nullopt;
+    static const double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    int i = 0;
+    bool negative = false;
+    if (i < size && (data[i] == '-' || data[i] == '+')) {
+        negative = data[i] == '-';
+        ++i;
     }
-    const char *begin = field.constData();
-    char *end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end != begin + field.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// "hhmmss" with an optional fraction, as milliseconds of the day.
-std::optional<int> timeOfDay(const QByteArray &field)
-{
-    if (field.size() < 6) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < 6; ++i) {
-        if (field.at(i) < '0' || field.at(i) > '9') {
+    quint64 mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        const char c = data[i];
+        if (c >= '0' && c <= '9') {
+            if (digits >= 18) {
+                return std::nullopt;
+            }
+            mantissa = mantissa * 10 + quint64(c - '0');
+            ++digits;
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
             return std::nullopt;
         }
     }
-    const int hours = (field.at(0) - '0') * 10 + (field.at(1) - '0');
-    const int minutes = (field.at(2) - '0') * 10 + (field.at(3) - '0');
-    const std::optional<double> seconds = decimal(field.mid(4));
-    if (!seconds || hours > 23 || minutes > 59 || *seconds < 0 || *seconds >= 61) {
+    if (digits == 0 || decimals > 9) {
+        return std::nullopt;
+    }
+    const double value = double(mantissa) / powersOfTen[decimals];
+    return negative ? -value : value;
+}
+
+// "hhmmss" with an optional fraction, as milliseconds of the day.
+std::optional<int> timeOfDay(const char *data, int size)
+{
+    if (size < 6) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (data[i] < '0' || data[i] > '9') {
+            return std::nullopt;
+        }
+    }
+    const int hours = (data[0] - '0') * 10 + (data[1] - '0');
+    const int minutes = (data[2] - '0') * 10 + (data[3] - '0');
+    const std::optional<double> seconds = decimal(data + 4, size - 4);
+    if (!seconds || hours > 23 || minutes > 59 || *seconds >= 61) {
         return std::nullopt;
     }
     const int ms = int(std::lround(qMin(*seconds, 59.999) * 1000));
     return (hours * 60 + minutes) * 60000 + ms;
-}
-
-// "ddmm.mmmm" / "dddmm.mmmm" with its hemisphere letter.
-std::optional<double> coordinate(const QByteArray &value, const QByteArray &hemisphere,
-                                 int degreeDigits, char positive, char negative, double limit)
-{
-    if (value.size() < degreeDigits + 2 || hemisphere.size() != 1) {
-        return std::nullopt;
-    }
-    const char side = hemisphere.at(0);
-    if (side != positive && side != negative) {
-        return std::nullopt;
-    }
-    const std::optional<double> degrees = decimal(value.left(degreeDigits));
-    const std::optional<double> minutes = decimal(value.mid(degreeDigits));
-    if (!degrees || !minutes || *minutes < 0 || *minutes >= 60 || *degrees < 0) {
-        return std::nullopt;
-    }
-    const double result = *degrees + *minutes / 60.0;
-    if (result > limit) {
-        return std::nullopt;
-    }
-    return side == negative ? -result : result;
 }
 
 std::optional<qint64> dayOf(int year, int month, int day)
@@ -93,73 +93,101 @@ std::optional<qint64> dayOf(int year, int month, int day)
     return daysFromCivil(year, month, day);
 }
 
-// RMC's "ddmmyy": years 70 to 99 are 19xx, the others 20xx.
-std::optional<qint64> rmcDay(const QByteArray &field)
+// A whole number of exactly `size` digits.
+std::optional<int> digitsValue(const char *data, int size)
 {
-    if (field.size() != 6) {
+    if (size <= 0 || size > 9) {
         return std::nullopt;
     }
-    bool ok = false;
-    const int value = field.toInt(&ok);
-    if (!ok) {
-        return std::nullopt;
+    int value = 0;
+    for (int i = 0; i < size; ++i) {
+        if (data[i] < '0' || data[i] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (data[i] - '0');
     }
-    const int yy = value % 100;
-    return dayOf(yy >= 70 ? 1900 + yy : 2000 + yy, value / 100 % 100, value / 10000);
+    return value;
 }
 
 } // namespace
 
-bool looksLikeNmea(const QByteArray &line)
+bool NmeaTrackBuilder::Field::is(const char *text) const
 {
-    const int dollar = line.indexOf('$');
-    if (dollar < 0 || line.size() < dollar + 7) {
+    return int(std::strlen(text)) == size && std::memcmp(data, text, std::size_t(size)) == 0;
+}
+
+bool looksLikeNmea(const char *data, int size)
+{
+    const char *dollar = static_cast<const char *>(std::memchr(data, '$', std::size_t(size)));
+    if (dollar == nullptr) {
         return false;
     }
-    for (int i = dollar + 1; i <= dollar + 5; ++i) {
-        if (!isUpperOrDigit(line.at(i))) {
+    const int at = int(dollar - data);
+    if (size < at + 7) {
+        return false;
+    }
+    for (int i = at + 1; i <= at + 5; ++i) {
+        if (!isUpperOrDigit(data[i])) {
             return false;
         }
     }
-    return line.at(dollar + 6) == ',';
+    return data[at + 6] == ',';
 }
 
-void NmeaTrackBuilder::addLine(const QByteArray &line, qint64 lineNumber)
+void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
 {
-    const int dollar = line.indexOf('$');
-    if (dollar < 0) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith('#')) {
+    const char *dollar = static_cast<const char *>(std::memchr(data, '$', std::size_t(size)));
+    if (dollar == nullptr) {
+        int start = 0;
+        while (start < size && (data[start] == ' ' || data[start] == '\t')) {
+            ++start;
+        }
+        if (start < size && data[start] != '#') {
             skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
         }
         return;
     }
-    QByteArray sentence = line.mid(dollar + 1).trimmed();
-    const int star = sentence.lastIndexOf('*');
+    const char *sentence = dollar + 1;
+    int length = int(data + size - sentence);
+    while (length > 0 && (sentence[length - 1] == ' ' || sentence[length - 1] == '\t' ||
+                          sentence[length - 1] == '\r')) {
+        --length;
+    }
+    int star = length - 1;
+    while (star >= 0 && sentence[star] != '*') {
+        --star;
+    }
     if (star >= 0) {
-        const QByteArray given = sentence.mid(star + 1);
-        const int high = given.size() == 2 ? hexValue(given.at(0)) : -1;
-        const int low = given.size() == 2 ? hexValue(given.at(1)) : -1;
+        const int high = length - star == 3 ? hexValue(sentence[star + 1]) : -1;
+        const int low = length - star == 3 ? hexValue(sentence[star + 2]) : -1;
         if (high < 0 || low < 0) {
             skips.skip(lineNumber, QStringLiteral("damaged checksum"));
             return;
         }
         unsigned char sum = 0;
         for (int i = 0; i < star; ++i) {
-            sum ^= static_cast<unsigned char>(sentence.at(i));
+            sum ^= static_cast<unsigned char>(sentence[i]);
         }
         if (sum != high * 16 + low) {
             skips.skip(lineNumber, QStringLiteral("checksum mismatch"));
             return;
         }
-        sentence.truncate(star);
+        length = star;
     }
-    const QList<QByteArray> fields = sentence.split(',');
-    if (fields.first().size() != 5) {
+    Field fields[maxFields];
+    int count = 0;
+    int start = 0;
+    for (int i = 0; i <= length && count < maxFields; ++i) {
+        if (i == length || sentence[i] == ',') {
+            fields[count++] = {sentence + start, i - start};
+            start = i + 1;
+        }
+    }
+    if (fields[0].size != 5) {
         skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
         return;
     }
-    addSentence(fields, lineNumber);
+    addSentence(fields, count, lineNumber);
 }
 
 NmeaTrackBuilder::Epoch &NmeaTrackBuilder::epochAt(int timeOfDayMs)
@@ -172,71 +200,98 @@ NmeaTrackBuilder::Epoch &NmeaTrackBuilder::epochAt(int timeOfDayMs)
     return current;
 }
 
-void NmeaTrackBuilder::addSentence(const QList<QByteArray> &fields, qint64 lineNumber)
+void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNumber)
 {
-    const QByteArray type = fields.first().mid(2);
+    const Field type{fields[0].data + 2, 3};
     const auto field = [&](int index) {
-        return fields.value(index);
+        return index < count ? fields[index] : Field();
     };
     const auto skip = [&](const char *reason) {
         skips.skip(lineNumber, QString::fromLatin1(reason));
     };
-
-    if (type != "RMC" && type != "GGA" && type != "GLL" && type != "ZDA") {
+    const bool rmc = type.is("RMC");
+    const bool gga = type.is("GGA");
+    const bool gll = type.is("GLL");
+    const bool zda = type.is("ZDA");
+    if (!rmc && !gga && !gll && !zda) {
         return;
     }
-    const int timeField = type == "GLL" ? 5 : 1;
-    const std::optional<int> time = timeOfDay(field(timeField));
+    const Field timeField = field(gll ? 5 : 1);
+    const std::optional<int> time = timeOfDay(timeField.data, timeField.size);
     if (!time) {
-        skip(type == "ZDA" ? "ZDA without a valid time" : "fix without a valid time");
+        skip(zda ? "ZDA without a valid time" : "fix without a valid time");
         return;
     }
 
-    if (type == "ZDA") {
-        bool okDay = false;
-        bool okMonth = false;
-        bool okYear = false;
-        const std::optional<qint64> day =
-            dayOf(field(4).toInt(&okYear), field(3).toInt(&okMonth), field(2).toInt(&okDay));
-        if (!okDay || !okMonth || !okYear || !day) {
+    if (zda) {
+        const std::optional<int> day = digitsValue(field(2).data, field(2).size);
+        const std::optional<int> month = digitsValue(field(3).data, field(3).size);
+        const std::optional<int> year = digitsValue(field(4).data, field(4).size);
+        const std::optional<qint64> date =
+            day && month && year ? dayOf(*year, *month, *day) : std::nullopt;
+        if (!date) {
             skip("ZDA without a valid date");
             return;
         }
-        epochAt(*time).day = day;
-        ++used;
+        epochAt(*time).day = date;
         return;
     }
 
     int latitudeField = 2;
-    if (type == "RMC") {
-        if (field(2) != "A") {
+    if (rmc) {
+        if (!field(2).is("A")) {
             skip("invalid fix (RMC status not A)");
             return;
         }
         latitudeField = 3;
-    } else if (type == "GGA") {
-        if (field(6).isEmpty() || field(6) == "0") {
+    } else if (gga) {
+        if (field(6).isEmpty() || field(6).is("0")) {
             skip("invalid fix (GGA quality 0)");
             return;
         }
-    } else if (field(6) != "A") {
+    } else if (!field(6).is("A")) {
         skip("invalid fix (GLL status not A)");
         return;
     } else {
         latitudeField = 1;
     }
 
-    const std::optional<double> latitude =
-        coordinate(field(latitudeField), field(latitudeField + 1), 2, 'N', 'S', 90);
-    const std::optional<double> longitude =
-        coordinate(field(latitudeField + 2), field(latitudeField + 3), 3, 'E', 'W', 180);
+    // "ddmm.mmmm" / "dddmm.mmmm" and the hemisphere letter.
+    const auto coordinate = [&](int index, int degreeDigits, char positive, char negative,
+                                double limit) -> std::optional<double> {
+        const Field value = field(index);
+        const Field side = field(index + 1);
+        if (value.size < degreeDigits + 2 || side.size != 1 ||
+            (side.data[0] != positive && side.data[0] != negative)) {
+            return std::nullopt;
+        }
+        const std::optional<int> degrees = digitsValue(value.data, degreeDigits);
+        const std::optional<double> minutes =
+            decimal(value.data + degreeDigits, value.size - degreeDigits);
+        if (!degrees || !minutes || *minutes < 0 || *minutes >= 60) {
+            return std::nullopt;
+        }
+        const double result = *degrees + *minutes / 60.0;
+        if (result > limit) {
+            return std::nullopt;
+        }
+        return side.data[0] == negative ? -result : result;
+    };
+    const std::optional<double> latitude = coordinate(latitudeField, 2, 'N', 'S', 90);
+    const std::optional<double> longitude = coordinate(latitudeField + 2, 3, 'E', 'W', 180);
     if (!latitude || !longitude) {
         skip("fix without a valid position");
         return;
     }
     std::optional<qint64> day;
-    if (type == "RMC") {
-        day = rmcDay(field(9));
+    if (rmc) {
+        // "ddmmyy": years 70 to 99 are 19xx, the others 20xx.
+        const Field date = field(9);
+        const std::optional<int> value = date.size == 6 ? digitsValue(date.data, 6) : std::nullopt;
+        if (value) {
+            const int yy = *value % 100;
+            day = dayOf(yy >= 70 ? 1900 + yy : 2000 + yy, *value / 100 % 100, *value / 10000);
+        }
     }
 
     Epoch &epoch = epochAt(*time);
@@ -245,15 +300,14 @@ void NmeaTrackBuilder::addSentence(const QList<QByteArray> &fields, qint64 lineN
         epoch.latitude = *latitude;
         epoch.longitude = *longitude;
     }
-    if (type == "GGA") {
-        if (const std::optional<double> altitude = decimal(field(9))) {
+    if (gga) {
+        if (const std::optional<double> altitude = decimal(field(9).data, field(9).size)) {
             epoch.altitude = *altitude;
         }
     }
     if (day) {
         epoch.day = day;
     }
-    ++used;
 }
 
 void NmeaTrackBuilder::flushEpoch()
@@ -267,8 +321,9 @@ void NmeaTrackBuilder::flushEpoch()
     }
     previousTimeOfDayMs = current.timeOfDayMs;
 
+    std::vector<Fix> &fixes = track.mutablePoints();
     if (segments.empty()) {
-        segments.push_back({0, std::nullopt});
+        segments.push_back({fixes.size(), std::nullopt});
     }
     if (current.day) {
         const qint64 base = *current.day - dayIndex;
@@ -280,16 +335,17 @@ void NmeaTrackBuilder::flushEpoch()
         }
     }
     if (current.hasPosition) {
-        fixes.push_back(
-            {dayIndex, current.timeOfDayMs, current.latitude, current.longitude, current.altitude});
+        // Until the dates are settled, a fix's time counts from the log's first day.
+        fixes.push_back(Fix::at(dayIndex * msPerDay + current.timeOfDayMs, current.latitude,
+                                current.longitude, current.altitude));
     }
     current = Epoch();
 }
 
-bool NmeaTrackBuilder::finish(std::optional<qint64> fallbackDay, Track &track)
+bool NmeaTrackBuilder::finish(std::optional<qint64> fallbackDay)
 {
     flushEpoch();
-    if (fixes.empty()) {
+    if (segments.empty()) {
         return true;
     }
     if (!segments.front().baseDay) {
@@ -298,16 +354,13 @@ bool NmeaTrackBuilder::finish(std::optional<qint64> fallbackDay, Track &track)
         }
         segments.front().baseDay = *fallbackDay;
     }
-    std::size_t segmentIndex = 0;
-    for (std::size_t i = 0; i < fixes.size(); ++i) {
-        while (segmentIndex + 1 < segments.size() && segments[segmentIndex + 1].firstFix <= i) {
-            ++segmentIndex;
+    std::vector<Fix> &fixes = track.mutablePoints();
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        const std::size_t end = s + 1 < segments.size() ? segments[s + 1].firstFix : fixes.size();
+        const TimeMs base = *segments[s].baseDay * msPerDay;
+        for (std::size_t i = segments[s].firstFix; i < end; ++i) {
+            fixes[i].time += base;
         }
-        const PendingFix &fix = fixes[i];
-        const qint64 day = *segments[segmentIndex].baseDay + fix.dayIndex;
-        track.add({day * msPerDay + fix.timeOfDayMs, fix.latitude, fix.longitude, fix.altitude});
     }
-    fixes.clear();
-    fixes.shrink_to_fit();
     return true;
 }

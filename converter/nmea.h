@@ -9,25 +9,36 @@
 #include <vector>
 
 // True when the line carries an NMEA 0183 sentence ("$" talker and type, then a comma).
-bool looksLikeNmea(const QByteArray &line);
+bool looksLikeNmea(const char *data, int size);
+inline bool looksLikeNmea(const QByteArray &line)
+{
+    return looksLikeNmea(line.constData(), line.size());
+}
 
-// Builds fixes from NMEA 0183 lines. RMC, GGA, GLL and ZDA of any talker count; sentences of
-// one epoch (the same time of day) merge into one fix. Dates come from RMC and ZDA, carry
-// forward over midnight, and date back the fixes that came before the first one.
+// Builds fixes from NMEA 0183 lines into a track. RMC, GGA, GLL and ZDA of any talker count;
+// sentences of one epoch (the same time of day) merge into one fix. Dates come from RMC and
+// ZDA, carry forward over midnight, and date back the fixes that came before the first one.
 class NmeaTrackBuilder {
 public:
-    explicit NmeaTrackBuilder(SkipLog &skips) : skips(skips) {}
+    NmeaTrackBuilder(SkipLog &skips, Track &track) : skips(skips), track(track) {}
 
-    void addLine(const QByteArray &line, qint64 lineNumber);
+    void addLine(const char *data, int size, qint64 lineNumber);
+    void addLine(const QByteArray &line, qint64 lineNumber)
+    {
+        addLine(line.constData(), line.size(), lineNumber);
+    }
 
-    // Ends the log and adds its fixes to `track`. `fallbackDay` (days since 1970) dates a log
+    // Ends the log and settles the fixes' dates. `fallbackDay` (days since 1970) dates a log
     // that never carries a date; without it such a log gives false.
-    bool finish(std::optional<qint64> fallbackDay, Track &track);
-
-    bool sawDate() const { return !segments.empty() && segments.front().baseDay.has_value(); }
-    qint64 sentencesUsed() const { return used; }
+    bool finish(std::optional<qint64> fallbackDay);
 
 private:
+    struct Field {
+        const char *data = nullptr;
+        int size = 0;
+        bool isEmpty() const { return size == 0; }
+        bool is(const char *text) const;
+    };
     struct Epoch {
         int timeOfDayMs = -1;
         bool hasPosition = false;
@@ -36,30 +47,23 @@ private:
         double altitude = std::nan("");
         std::optional<qint64> day;
     };
-    struct PendingFix {
-        qint64 dayIndex;
-        int timeOfDayMs;
-        double latitude;
-        double longitude;
-        double altitude;
-    };
     // Fixes from `firstFix` on are dated as baseDay + their day index.
     struct Segment {
         std::size_t firstFix;
         std::optional<qint64> baseDay;
     };
+    static constexpr int maxFields = 32;
 
-    void addSentence(const QList<QByteArray> &fields, qint64 lineNumber);
+    void addSentence(const Field *fields, int count, qint64 lineNumber);
     void flushEpoch();
     Epoch &epochAt(int timeOfDayMs);
 
     SkipLog &skips;
+    Track &track;
     Epoch current;
     int previousTimeOfDayMs = -1;
     qint64 dayIndex = 0;
-    std::vector<PendingFix> fixes;
     std::vector<Segment> segments;
-    qint64 used = 0;
 };
 
 #endif

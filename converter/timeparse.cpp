@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -257,33 +258,49 @@ CivilTime civilFromTime(TimeMs time)
     return {year, month, day, seconds / 3600, seconds / 60 % 60, seconds % 60, int(msOfDay % 1000)};
 }
 
-QString twoDigits(int value)
+void putDigits(char *&at, int value, int count)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    at += count;
 }
 
-QString dateAndTime(const CivilTime &c, QChar separator)
+// "YYYY-MM-DD hh:mm:ss[.mmm]" and the suffix, formatted by hand: the KMZ holds one per reading.
+QString dateAndTime(const CivilTime &c, char separator, const char *suffix)
 {
-    QString text = QStringLiteral("%1-%2-%3")
-                       .arg(c.year, 4, 10, QLatin1Char('0'))
-                       .arg(twoDigits(c.month), twoDigits(c.day));
-    text += separator;
-    text +=
-        QStringLiteral("%1:%2:%3").arg(twoDigits(c.hour), twoDigits(c.minute), twoDigits(c.second));
+    char text[48];
+    char *at = text;
+    putDigits(at, c.year, 4);
+    *at++ = '-';
+    putDigits(at, c.month, 2);
+    *at++ = '-';
+    putDigits(at, c.day, 2);
+    *at++ = separator;
+    putDigits(at, c.hour, 2);
+    *at++ = ':';
+    putDigits(at, c.minute, 2);
+    *at++ = ':';
+    putDigits(at, c.second, 2);
     if (c.ms != 0) {
-        text += QStringLiteral(".%1").arg(c.ms, 3, 10, QLatin1Char('0'));
+        *at++ = '.';
+        putDigits(at, c.ms, 3);
     }
-    return text;
+    while (*suffix != '\0') {
+        *at++ = *suffix++;
+    }
+    return QString::fromLatin1(text, int(at - text));
 }
 
 } // namespace
 
 QString formatIsoUtc(TimeMs time)
 {
-    return dateAndTime(civilFromTime(time), QLatin1Char('T')) + QLatin1Char('Z');
+    return dateAndTime(civilFromTime(time), 'T', "Z");
 }
 
 QString formatReadableUtc(TimeMs time)
 {
-    return dateAndTime(civilFromTime(time), QLatin1Char(' ')) + QStringLiteral(" UTC");
+    return dateAndTime(civilFromTime(time), ' ', " UTC");
 }

@@ -3,21 +3,34 @@
 
 #include "timeparse.h"
 
+#include <QtGlobal>
 #include <cmath>
 #include <vector>
 
-// One position of the GPS log. Altitude is NaN when the log gave none.
+// One position of the GPS log, kept small because a week's log holds a million of them:
+// degrees in units of 1e-7 (about a centimetre, the precision written to the KMZ) and the
+// altitude in metres, NaN when the log gave none.
 struct Fix {
     TimeMs time = 0;
-    double latitude = 0;
-    double longitude = 0;
-    double altitude = std::nan("");
+    qint32 latitudeE7 = 0;
+    qint32 longitudeE7 = 0;
+    float altitude = std::nanf("");
+
+    static Fix at(TimeMs time, double latitude, double longitude, double altitude)
+    {
+        return {time, qint32(std::lround(latitude * 1e7)), qint32(std::lround(longitude * 1e7)),
+                float(altitude)};
+    }
+    double latitude() const { return latitudeE7 / 1e7; }
+    double longitude() const { return longitudeE7 / 1e7; }
 };
 
 // The fixes of a GPS log in time order, one per instant.
 class Track {
 public:
     void add(const Fix &fix) { fixes.push_back(fix); }
+    // For fixes whose times are settled only at the end of the log.
+    std::vector<Fix> &mutablePoints() { return fixes; }
     // Sorts by time and merges fixes of the same instant (the first position wins; a missing
     // altitude is taken from a later duplicate).
     void finish();

@@ -115,6 +115,7 @@ private slots:
     void failuresLeaveNoTrace();
     void wrongUsage_data();
     void wrongUsage();
+    void tableGpsLogSouthAndWest();
     void oneHugeLineIsNoFix();
     void tenThousandColumns();
     void fullDiskKeepsTheOldKmz();
@@ -405,6 +406,30 @@ void ConverterTest::wrongUsage()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.output.startsWith(QStringLiteral("Error: ")), qPrintable(run.output));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
+}
+
+// A GPS log as a table, in the southern and western hemispheres, below sea level.
+void ConverterTest::tableGpsLogSouthAndWest()
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.csv"));
+    QVERIFY(writeFile(gps, "Latitude;Longitude;Elevation;Timestamp\n"
+                           "-33,8500000;-151,2100000;-3,2;2026-06-03T10:00:00Z\n"
+                           "-0,0000001;-0,5;-0,04;2026-06-03T10:00:10Z\n"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:00Z,1\n2026-06-03T10:00:10Z,2\n"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+
+    const Run run = runConverter({kmz, gps, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QVector<ZipEntry> entries = readZip(kmz);
+    QVERIFY(!entries.isEmpty());
+    const KmlDocument kml = parseKml(entries.first().data);
+    QCOMPARE(kml.trackParts,
+             QStringList{"-151.2100000,-33.8500000,-3.2 -0.5000000,-0.0000001,0.0"});
+    QCOMPARE(kml.readings.size(), 2);
+    QCOMPARE(kml.readings[0].coordinates, QStringLiteral("-151.2100000,-33.8500000,-3.2"));
+    QCOMPARE(kml.readings[1].coordinates, QStringLiteral("-0.5000000,-0.0000001,0.0"));
 }
 
 void ConverterTest::oneHugeLineIsNoFix()

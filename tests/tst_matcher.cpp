@@ -6,10 +6,10 @@ namespace {
 
 // Fixes at 0 s, 10 s and 200 s (a gap of 190 s); the last pair crosses the 180° meridian.
 const std::vector<Fix> fixes{
-    {0, 10.0, 20.0, 100.0},
-    {10000, 11.0, 21.0, 200.0},
-    {200000, 12.0, 179.0, std::nan("")},
-    {210000, 13.0, -179.0, std::nan("")},
+    Fix::at(0, 10.0, 20.0, 100.0),
+    Fix::at(10000, 11.0, 21.0, 200.0),
+    Fix::at(200000, 12.0, 179.0, std::nan("")),
+    Fix::at(210000, 13.0, -179.0, std::nan("")),
 };
 
 } // namespace
@@ -66,8 +66,8 @@ void MatcherTest::boundaries()
     const Match match = matchTime(fixes, time, limits);
     QCOMPARE(int(match.outcome), outcome);
     if (match.outcome == MatchOutcome::Matched) {
-        QCOMPARE(match.latitude, latitude);
-        QCOMPARE(match.longitude, longitude);
+        QCOMPARE(QString::number(match.latitude, 'f', 7), QString::number(latitude, 'f', 7));
+        QCOMPARE(QString::number(match.longitude, 'f', 7), QString::number(longitude, 'f', 7));
         QCOMPARE(std::isnan(match.altitude), std::isnan(altitude));
         if (!std::isnan(altitude)) {
             QCOMPARE(match.altitude, altitude);

@@ -21,12 +21,12 @@ struct Built {
 
 void build(const QList<QByteArray> &lines, std::optional<qint64> fallbackDay, Built &built)
 {
-    NmeaTrackBuilder builder(built.skips);
+    NmeaTrackBuilder builder(built.skips, built.track);
     qint64 number = 0;
     for (const QByteArray &line : lines) {
         builder.addLine(line, ++number);
     }
-    built.dated = builder.finish(fallbackDay, built.track);
+    built.dated = builder.finish(fallbackDay);
     built.track.finish();
 }
 
@@ -34,9 +34,9 @@ QString fixText(const Fix &fix)
 {
     QString text =
         formatIsoUtc(fix.time) +
-        QStringLiteral(" %1 %2").arg(fix.latitude, 0, 'f', 6).arg(fix.longitude, 0, 'f', 6);
+        QStringLiteral(" %1 %2").arg(fix.latitude(), 0, 'f', 6).arg(fix.longitude(), 0, 'f', 6);
     if (!std::isnan(fix.altitude)) {
-        text += QStringLiteral(" %1").arg(fix.altitude, 0, 'f', 1);
+        text += QStringLiteral(" %1").arg(double(fix.altitude), 0, 'f', 1);
     }
     return text;
 }

@@ -13,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     LineReader lines(buffer, 4096, 1024);
     SkipLog skips(QStringLiteral("fuzz.txt"));
-    NmeaTrackBuilder builder(skips);
+    Track track;
+    NmeaTrackBuilder builder(skips, track);
     QByteArray line;
     for (LineReader::Result result; (result = lines.next(line)) != LineReader::Result::End;) {
         if (result == LineReader::Result::Line) {
             builder.addLine(line, lines.lineNumber());
         }
     }
-    Track track;
-    builder.finish(daysFromCivil(2026, 6, 3), track);
+    builder.finish(daysFromCivil(2026, 6, 3));
     track.finish();
     for (const Fix &fix : track.points()) {
         if (fix.latitude < -90 || fix.latitude > 90 || fix.longitude < -180 ||
