@@ -50,17 +50,6 @@ bool samePath(const QString &a, const QString &b)
            first.canonicalFilePath() == second.canonicalFilePath();
 }
 
-void reportSkips(Report &report, const SkipLog &skips)
-{
-    if (skips.total() == 0) {
-        return;
-    }
-    report.line(QStringLiteral("  ") + skips.summary());
-    for (const QString &example : skips.examples()) {
-        report.line(QStringLiteral("    ") + example);
-    }
-}
-
 bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &report,
                  PxSurvey &survey, QStringList &columnNames, QString &error)
 {
@@ -121,7 +110,7 @@ bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &r
                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
     }
     report.line(summary);
-    reportSkips(report, skips);
+    report.skipped(skips);
     if (survey.readings == 0) {
         error = QStringLiteral("The PX log has no reading whose time could be read from column %1. "
                                "Times must look like 2026-06-03T10:15:05Z, 2026/06/03 10:15:05 or "

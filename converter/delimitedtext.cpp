@@ -7,6 +7,28 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// The field that starts with a double quote at `i`; a doubled quote inside stands for one.
+// Leaves `i` after the closing quote.
+QByteArray quotedField(const QByteArray &line, int &i)
+{
+    QByteArray field;
+    const int size = line.size();
+    ++i;
+    while (i < size) {
+        if (line.at(i) == '"') {
+            if (i + 1 < size && line.at(i + 1) == '"') {
+                field += '"';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        field += line.at(i++);
+    }
+    return field;
+}
+
 QList<QByteArray> splitOnRuns(const QByteArray &line)
 {
     QList<QByteArray> fields;
@@ -21,19 +43,7 @@ QList<QByteArray> splitOnRuns(const QByteArray &line)
         }
         QByteArray field;
         if (line.at(i) == '"') {
-            ++i;
-            while (i < size) {
-                if (line.at(i) == '"') {
-                    if (i + 1 < size && line.at(i + 1) == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line.at(i++);
-            }
+            field = quotedField(line, i);
         } else {
             const int start = i;
             while (i < size && !isBlank(line.at(i))) {
@@ -81,19 +91,7 @@ QList<QByteArray> splitFields(const QByteArray &line, Delimiter delimiter)
         }
         QByteArray field;
         if (i < size && line.at(i) == '"') {
-            ++i;
-            while (i < size) {
-                if (line.at(i) == '"') {
-                    if (i + 1 < size && line.at(i + 1) == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line.at(i++);
-            }
+            field = quotedField(line, i);
             while (i < size && line.at(i) != separator) {
                 ++i;
             }

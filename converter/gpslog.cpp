@@ -11,6 +11,8 @@ namespace {
 
 constexpr int linesForDetection = 200;
 constexpr int progressEvery = 8192;
+// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
+constexpr qint64 maxReservedFixes = 16'000'000;
 
 bool isNmeaLog(const QString &path)
 {
@@ -35,6 +37,8 @@ bool isNmeaLog(const QString &path)
 bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, SkipLog &skips,
               Track &track, QString &error)
 {
+    // An NMEA sentence with a position takes more than 40 bytes.
+    track.reserve(std::size_t(qMin<qint64>(file.size() / 40, maxReservedFixes)));
     NmeaTrackBuilder builder(skips, track);
     const QString progressLabel = QStringLiteral("GPS log");
     const char *data = nullptr;
@@ -89,6 +93,8 @@ bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &repo
                            "longitude columns (named lat/latitude and lon/lng/long/longitude).");
         return false;
     }
+    // A row with a time and a position takes more than 16 bytes.
+    track.reserve(std::size_t(qMin<qint64>(file.size() / 16, maxReservedFixes)));
     const TimeColumns timeColumns = log.timeColumns();
     const int zone = log.zoneFromComment().value_or(options.defaultZoneMinutes);
     DelimitedLog::Row row;
@@ -143,12 +149,7 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
                             formatReadableUtc(track.points().back().time));
     }
     report.line(summary);
-    if (skips.total() > 0) {
-        report.line(QStringLiteral("  ") + skips.summary());
-        for (const QString &example : skips.examples()) {
-            report.line(QStringLiteral("    ") + example);
-        }
-    }
+    report.skipped(skips);
     if (!read) {
         return false;
     }

@@ -18,6 +18,17 @@ void Report::line(const QString &text)
     out.flush();
 }
 
+void Report::skipped(const SkipLog &skips)
+{
+    if (skips.total() == 0) {
+        return;
+    }
+    line(QStringLiteral("  ") + skips.summary());
+    for (const QString &example : skips.examples()) {
+        line(QStringLiteral("    ") + example);
+    }
+}
+
 void Report::progress(const QString &what, int percent)
 {
     if (sinceProgress.elapsed() < progressIntervalMs) {

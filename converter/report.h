@@ -1,6 +1,8 @@
 #ifndef PENDRIX_REPORT_H
 #define PENDRIX_REPORT_H
 
+#include "skiplog.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
@@ -13,6 +15,8 @@ public:
 
     void line(const QString &text);
     void error(const QString &text) { line(QStringLiteral("Error: ") + text); }
+    // How many lines of a log were skipped and why, with the first few of them.
+    void skipped(const SkipLog &skips);
     // A progress line, at most every half second.
     void progress(const QString &what, int percent);
 

@@ -23,5 +23,4 @@ void Track::finish()
         fixes[kept++] = fixes[i];
     }
     fixes.resize(kept);
-    fixes.shrink_to_fit();
 }

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 #include <cmath>
+#include <new>
 #include <vector>
 
 // One position of the GPS log, kept small because a week's log holds a million of them:
@@ -29,6 +30,16 @@ struct Fix {
 class Track {
 public:
     void add(const Fix &fix) { fixes.push_back(fix); }
+    // Room for the fixes a log may hold. Pages of it that no fix reaches are never touched, so
+    // reserving generously costs no memory, and it saves copying a large track as it grows.
+    void reserve(std::size_t count)
+    {
+        try {
+            fixes.reserve(count);
+        } catch (const std::bad_alloc &) {
+            // Without the room reserved the track simply grows as it goes.
+        }
+    }
     // For fixes whose times are settled only at the end of the log.
     std::vector<Fix> &mutablePoints() { return fixes; }
     // Sorts by time and merges fixes of the same instant (the first position wins; a missing
