@@ -45,7 +45,6 @@ private:
     void chooseFile(QLineEdit *field, const QString &caption, const QString &fileFilter,
                     bool forSaving);
     void setInputsEnabled(bool enabled);
-    bool startConverter(const QStringList &arguments);
     void appendNotice(const QString &text);
     void abortRun();
 
