@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     builder.finish(daysFromCivil(2026, 6, 3));
     track.finish();
     for (const Fix &fix : track.points()) {
-        if (fix.latitude < -90 || fix.latitude > 90 || fix.longitude < -180 ||
-            fix.longitude > 180) {
+        if (fix.latitude() < -90 || fix.latitude() > 90 || fix.longitude() < -180 ||
+            fix.longitude() > 180) {
             __builtin_trap();
         }
     }
