@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "appconstants.h"
-#include "pathdropfilter.h"
 #include "ui_mainwindow.h"
 
 #include <QFile>
@@ -23,9 +22,8 @@ MainWindow::MainWindow(QWidget *parent)
     // The pane is read-only: an undo history would only keep a second copy of all output.
     form->detailsBox->setUndoRedoEnabled(false);
     form->detailsBox->document()->setMaximumBlockCount(detailsLineLimit);
-    auto *dropFilter = new PathDropFilter(this);
     for (QLineEdit *field : {form->pxLine, form->gpsLine, form->kmzLine}) {
-        field->installEventFilter(dropFilter);
+        field->installEventFilter(&pathDropFilter);
     }
     loadPaths();
     form->detailsBox->hide();

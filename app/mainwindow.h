@@ -1,6 +1,8 @@
 #ifndef PENDRIX_MAINWINDOW_H
 #define PENDRIX_MAINWINDOW_H
 
+#include "pathdropfilter.h"
+
 #include <QMainWindow>
 #include <QSize>
 #include <memory>
@@ -56,6 +58,8 @@ private:
     std::unique_ptr<QTextDecoder> outputDecoder;
     // Set when the user closed the window during a run; that run then ends without a result box.
     bool runAborted = false;
+    // Lets the path fields take a file dragged from the file manager.
+    PathDropFilter pathDropFilter;
 };
 
 #endif

@@ -52,7 +52,7 @@ std::optional<PathLine> parsePathLine(const QByteArray &bytes)
 QByteArray encodePathLine(const PathLine &line)
 {
     const QString text = line.key + QLatin1Char('=') + line.value;
-    const QByteArray latin1 = text.toLatin1() + '\n';
+    QByteArray latin1 = text.toLatin1() + '\n';
     // A Latin-1 line whose bytes also form UTF-8 would read back as other characters.
     if (fitsLatin1(text) && decodeLine(latin1) == text + QLatin1Char('\n')) {
         return latin1;

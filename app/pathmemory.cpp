@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include <QFile>
+#include <array>
 
 namespace {
 
@@ -14,11 +15,11 @@ struct PathKey {
 };
 
 // Lines are written in this order.
-const PathKey pathKeys[] = {
+const std::array<PathKey, 3> pathKeys = {{
     {&AppConstants::pxPathKey, &MainWindowForm::pxLine},
     {&AppConstants::gpsPathKey, &MainWindowForm::gpsLine},
     {&AppConstants::kmzPathKey, &MainWindowForm::kmzLine},
-};
+}};
 
 } // namespace
 

@@ -1,13 +1,14 @@
 #include "colorbands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 // Nine evenly spaced samples of matplotlib's viridis.
-const QRgb viridis[ColorBands::count] = {0x440154, 0x472c7a, 0x3b518b, 0x2c718e, 0x21908d,
-                                         0x27ad81, 0x5cc863, 0xaadc32, 0xfde725};
+const std::array<QRgb, ColorBands::count> viridis = {
+    0x440154, 0x472c7a, 0x3b518b, 0x2c718e, 0x21908d, 0x27ad81, 0x5cc863, 0xaadc32, 0xfde725};
 
 // As many decimals as the band width needs to tell neighbouring bounds apart.
 QString boundText(double value, double width)
@@ -42,7 +43,7 @@ int ColorBands::bandOf(double value) const
 
 QColor ColorBands::color(int band)
 {
-    return QColor(viridis[std::clamp(band, 0, count - 1)]);
+    return {viridis[std::size_t(std::clamp(band, 0, count - 1))]};
 }
 
 QString ColorBands::kmlColor(const QColor &color)

@@ -1,6 +1,7 @@
 #include "kmlwriter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -16,8 +17,8 @@ QString bandStyle(int band)
 // `value` / 10^decimals as decimal text.
 void appendFixed(QByteArray &out, qint64 value, int decimals)
 {
-    char text[32];
-    int at = sizeof text;
+    std::array<char, 32> text{};
+    auto at = text.size();
     quint64 magnitude = value < 0 ? quint64(-value) : quint64(value);
     for (int digit = 0; digit < decimals; ++digit) {
         text[--at] = char('0' + magnitude % 10);
@@ -31,7 +32,7 @@ void appendFixed(QByteArray &out, qint64 value, int decimals)
     if (value < 0) {
         text[--at] = '-';
     }
-    out.append(text + at, int(sizeof text) - at);
+    out.append(text.data() + at, int(text.size() - at));
 }
 
 // Appends "lon,lat[,alt]" with seven decimals (about a centimetre) and the altitude to a

@@ -39,7 +39,7 @@ public:
     }
 
 protected:
-    qint64 readData(char *, qint64) override { return -1; }
+    qint64 readData(char * /*data*/, qint64 /*maxLength*/) override { return -1; }
     qint64 writeData(const char *data, qint64 length) override
     {
         if (failed) {
@@ -103,32 +103,32 @@ private:
 namespace {
 
 // minizip's file functions, bound to the QSaveFile passed as `opaque`.
-voidpf openFile(voidpf opaque, const void *, int)
+voidpf openFile(voidpf opaque, const void * /*name*/, int /*mode*/)
 {
     return opaque;
 }
 
-uLong readFile(voidpf, voidpf, void *, uLong)
+uLong readFile(voidpf /*opaque*/, voidpf /*stream*/, void * /*buffer*/, uLong /*size*/)
 {
     return 0;
 }
 
-uLong writeFile(voidpf, voidpf stream, const void *buffer, uLong size)
+uLong writeFile(voidpf /*opaque*/, voidpf stream, const void *buffer, uLong size)
 {
     const qint64 written =
         static_cast<QSaveFile *>(stream)->write(static_cast<const char *>(buffer), qint64(size));
     return written < 0 ? 0 : uLong(written);
 }
 
-ZPOS64_T tellFile(voidpf, voidpf stream)
+ZPOS64_T tellFile(voidpf /*opaque*/, voidpf stream)
 {
     return ZPOS64_T(static_cast<QSaveFile *>(stream)->pos());
 }
 
-long seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+long seekFile(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto *file = static_cast<QSaveFile *>(stream);
-    qint64 target = qint64(offset);
+    auto target = qint64(offset);
     if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
         target += file->pos();
     } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
@@ -138,12 +138,12 @@ long seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 }
 
 // The file is finished by commit() or dropped by the destructor, never closed by minizip.
-int closeFile(voidpf, voidpf)
+int closeFile(voidpf /*opaque*/, voidpf /*stream*/)
 {
     return 0;
 }
 
-int fileError(voidpf, voidpf stream)
+int fileError(voidpf /*opaque*/, voidpf stream)
 {
     return static_cast<QSaveFile *>(stream)->error() == QFileDevice::NoError ? 0 : 1;
 }

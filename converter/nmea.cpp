@@ -1,5 +1,6 @@
 #include "nmea.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -31,7 +32,11 @@ int hexValue(char c)
 // reads millions of them.
 std::optional<double> decimal(const char *data, int size)
 {
-    static const double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr std::array<double, 10> powersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4,
+                                                           1e5, 1e6, 1e7, 1e8, 1e9};
+    if (data == nullptr || size <= 0) {
+        return std::nullopt;
+    }
     int i = 0;
     bool negative = false;
     if (i < size && (data[i] == '-' || data[i] == '+')) {
@@ -60,7 +65,7 @@ std::optional<double> decimal(const char *data, int size)
     if (digits == 0 || decimals > 9) {
         return std::nullopt;
     }
-    const double value = double(mantissa) / powersOfTen[decimals];
+    const double value = double(mantissa) / powersOfTen[std::size_t(decimals)];
     return negative ? -value : value;
 }
 
@@ -174,7 +179,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
         }
         length = star;
     }
-    Field fields[maxFields];
+    std::array<Field, maxFields> fields;
     int count = 0;
     int start = 0;
     for (int i = 0; i <= length && count < maxFields; ++i) {
@@ -187,7 +192,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
         skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
         return;
     }
-    addSentence(fields, count, lineNumber);
+    addSentence(fields.data(), count, lineNumber);
 }
 
 NmeaTrackBuilder::Epoch &NmeaTrackBuilder::epochAt(int timeOfDayMs)

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 namespace {
-constexpr qint64 sniffSize = 64 * 1024;
+constexpr qint64 sniffSize = qint64{64} * 1024;
 }
 
 bool TextLogFile::open(const QString &path, const QString &role, QString &error)

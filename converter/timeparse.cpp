@@ -1,6 +1,7 @@
 #include "timeparse.h"
 
 #include <QList>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,12 +115,12 @@ std::optional<TimeMs> parseEpoch(const QByteArray &text)
 
 bool isValidDate(int year, int month, int day)
 {
-    static const int daysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr std::array<int, 12> daysIn = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
         return false;
     }
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= daysIn[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= daysIn[std::size_t(month - 1)] + (month == 2 && leap ? 1 : 0);
 }
 
 // Howard Hinnant's days_from_civil.
@@ -145,20 +146,20 @@ std::optional<int> parseZoneOffset(const QByteArray &text)
     return zone && scan.atEnd() ? zone : std::nullopt;
 }
 
-std::optional<TimeMs> parseTimestamp(const QByteArray &raw, int defaultOffsetMinutes)
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes)
 {
-    const QByteArray text = raw.trimmed();
-    if (text.isEmpty()) {
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    if (text.size() < 10 || (text.at(4) != '-' && text.at(4) != '/')) {
-        return parseEpoch(text);
+    if (trimmed.size() < 10 || (trimmed.at(4) != '-' && trimmed.at(4) != '/')) {
+        return parseEpoch(trimmed);
     }
-    Scanner scan(text);
+    Scanner scan(trimmed);
     int year = 0;
     int month = 0;
     int day = 0;
-    const char dateSeparator = text.at(4);
+    const char dateSeparator = trimmed.at(4);
     if (!scan.digits(4, year) || !scan.take(dateSeparator) || !scan.digits(2, month) ||
         !scan.take(dateSeparator) || !scan.digits(2, day) || !isValidDate(year, month, day)) {
         return std::nullopt;
@@ -198,13 +199,13 @@ std::optional<TimeMs> parseTimestamp(const QByteArray &raw, int defaultOffsetMin
     return days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * 1000LL + ms;
 }
 
-std::optional<TimeMs> parseDuration(const QByteArray &raw)
+std::optional<TimeMs> parseDuration(const QByteArray &text)
 {
-    const QByteArray text = raw.trimmed();
-    if (text.contains(':')) {
-        const bool negative = text.startsWith('-');
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.contains(':')) {
+        const bool negative = trimmed.startsWith('-');
         const QList<QByteArray> parts =
-            text.mid(negative || text.startsWith('+') ? 1 : 0).split(':');
+            trimmed.mid(negative || trimmed.startsWith('+') ? 1 : 0).split(':');
         if (parts.size() != 3) {
             return std::nullopt;
         }
@@ -222,7 +223,7 @@ std::optional<TimeMs> parseDuration(const QByteArray &raw)
         return negative ? -ms : ms;
     }
     bool ok = false;
-    const double seconds = text.toDouble(&ok);
+    const double seconds = trimmed.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || std::fabs(seconds) > 1e10) {
         return std::nullopt;
     }
@@ -270,7 +271,8 @@ void putDigits(char *&at, int value, int count)
 // "YYYY-MM-DD hh:mm:ss[.mmm]" and the suffix, formatted by hand: the KMZ holds one per reading.
 QString dateAndTime(const CivilTime &c, char separator, const char *suffix)
 {
-    char text[48];
+    std::array<char, 48> buffer{};
+    char *text = buffer.data();
     char *at = text;
     putDigits(at, c.year, 4);
     *at++ = '-';

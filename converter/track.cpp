@@ -13,14 +13,14 @@ void Track::finish()
     }
     // Merged in place: a second copy of a million fixes would double the memory needed.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < fixes.size(); ++i) {
-        if (kept > 0 && fixes[kept - 1].time == fixes[i].time) {
+    for (const Fix &fix : fixes) {
+        if (kept > 0 && fixes[kept - 1].time == fix.time) {
             if (std::isnan(fixes[kept - 1].altitude)) {
-                fixes[kept - 1].altitude = fixes[i].altitude;
+                fixes[kept - 1].altitude = fix.altitude;
             }
             continue;
         }
-        fixes[kept++] = fixes[i];
+        fixes[kept++] = fix;
     }
     fixes.resize(kept);
 }
