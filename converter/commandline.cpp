@@ -5,17 +5,13 @@
 
 namespace {
 
-const QStringList valueOptions{QStringLiteral("time-offset"), QStringLiteral("max-gap"),
-                               QStringLiteral("max-outside"), QStringLiteral("data-tz"),
-                               QStringLiteral("channel"),     QStringLiteral("date")};
-
-bool isOption(const QString &argument)
+// One of the converter's own options, written "--name" for a flag or "--name=value".
+bool isOption(const QString &argument, const QList<QCommandLineOption> &options)
 {
-    if (argument == QLatin1String("--help") || argument == QLatin1String("--version")) {
-        return true;
-    }
-    for (const QString &name : valueOptions) {
-        if (argument.startsWith(QStringLiteral("--") + name + QLatin1Char('='))) {
+    for (const QCommandLineOption &option : options) {
+        const QString name = QStringLiteral("--") + option.names().constFirst();
+        const bool takesValue = !option.valueName().isEmpty();
+        if (takesValue ? argument.startsWith(name + QLatin1Char('=')) : argument == name) {
             return true;
         }
     }
@@ -68,7 +64,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption date(QStringLiteral("date"),
                                   QStringLiteral("The day of an NMEA log that carries no date."),
                                   QStringLiteral("YYYY-MM-DD"));
-    parser.addOptions({timeOffset, maxGap, maxOutside, dataZone, channel, date, help, version});
+    const QList<QCommandLineOption> ownOptions{timeOffset, maxGap, maxOutside, dataZone,
+                                               channel,    date,   help,       version};
+    parser.addOptions(ownOptions);
     parser.addPositionalArgument(QStringLiteral("KMZ"), QStringLiteral("The KMZ file to write."));
     parser.addPositionalArgument(QStringLiteral("GPS_LOG"),
                                  QStringLiteral("The GPS log (NMEA 0183 or a table)."));
@@ -79,7 +77,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QStringList ordered{arguments.value(0)};
     QStringList paths;
     for (const QString &argument : arguments.mid(1)) {
-        (isOption(argument) ? ordered : paths).append(argument);
+        (isOption(argument, ownOptions) ? ordered : paths).append(argument);
     }
     ordered.append(QStringLiteral("--"));
     ordered.append(paths);
