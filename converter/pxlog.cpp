@@ -1,5 +1,7 @@
 #include "pxlog.h"
 
+#include <QSet>
+
 bool PxLog::open(const QString &path, QString &error)
 {
     if (!file.open(path, QStringLiteral("PX log"), error)) {
@@ -14,15 +16,17 @@ bool PxLog::open(const QString &path, QString &error)
     timeColumns = log->timeColumns();
     zone = optionZone.value_or(log->zoneFromComment().value_or(0));
     const QList<QByteArray> &header = log->columns();
+    QSet<QString> taken; // a log may have thousands of columns
     for (int i = 0; i < header.size(); ++i) {
         QString name = QString::fromUtf8(header[i]).trimmed();
         if (name.isEmpty()) {
             name = QStringLiteral("column %1").arg(i + 1);
         }
         QString unique = name;
-        for (int n = 2; names.contains(unique); ++n) {
+        for (int n = 2; taken.contains(unique); ++n) {
             unique = QStringLiteral("%1 (%2)").arg(name).arg(n);
         }
+        taken.insert(unique);
         names.append(unique);
     }
     return true;

@@ -11,6 +11,14 @@
 
 namespace {
 
+// Time limits stretch under AddressSanitizer, whose leak checking here unwinds the stack on
+// every allocation (to tell Qt's own start-up allocations apart).
+#ifdef __SANITIZE_ADDRESS__
+constexpr int slowdown = 10;
+#else
+constexpr int slowdown = 1;
+#endif
+
 struct Run {
     int exitCode = -1;
     QString output;
@@ -375,7 +383,7 @@ void ConverterTest::failuresLeaveNoTrace()
     QVERIFY2(run.output.contains(QStringLiteral("\nError: ")) ||
                  run.output.startsWith(QStringLiteral("Error: ")),
              qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(clock.elapsed() < 10000 * slowdown);
     QCOMPARE(readFile(oldKmz), QByteArray("earlier result"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
@@ -455,7 +463,7 @@ void ConverterTest::oneHugeLineIsNoFix()
              qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("neither NMEA sentences nor a header line")),
              qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(clock.elapsed() < 10000 * slowdown);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.kmz"))));
 }
 
@@ -482,7 +490,7 @@ void ConverterTest::tenThousandColumns()
     const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
     const Run run = runConverter({kmz, gps, pxPath});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 20000);
+    QVERIFY(clock.elapsed() < 20000 * slowdown);
     const QVector<ZipEntry> entries = readZip(kmz);
     QVERIFY(!entries.isEmpty());
     const KmlDocument kml = parseKml(entries.first().data);
