@@ -58,6 +58,7 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
 bool DelimitedLog::readHeader()
 {
     QByteArray line;
+    qint64 headerLineNumber = 0;
     if (!nextDataLine(line, headerLineNumber)) {
         return false;
     }

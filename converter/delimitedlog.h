@@ -34,7 +34,6 @@ public:
     const QList<QByteArray> &columns() const { return header; }
     Delimiter delimiter() const { return separator; }
     std::optional<int> zoneFromComment() const { return commentZone; }
-    qint64 headerLine() const { return headerLineNumber; }
 
     // The column named `name`, compared without case; -1 when there is none.
     int columnNamed(const QByteArray &name) const;
@@ -53,7 +52,6 @@ private:
     bool headerRead = false;
     Delimiter separator = Delimiter::Whitespace;
     std::optional<int> commentZone;
-    qint64 headerLineNumber = 0;
     QList<QPair<QByteArray, qint64>> lookahead;
 };
 

@@ -132,20 +132,3 @@ Delimiter detectDelimiter(const QByteArray &header, const QList<QByteArray> &fir
     }
     return Delimiter::Whitespace;
 }
-
-const char *delimiterName(Delimiter delimiter)
-{
-    switch (delimiter) {
-    case Delimiter::Tab:
-        return "tab";
-    case Delimiter::Comma:
-        return "comma";
-    case Delimiter::Semicolon:
-        return "semicolon";
-    case Delimiter::Pipe:
-        return "\"|\"";
-    case Delimiter::Whitespace:
-        break;
-    }
-    return "white space";
-}

@@ -14,6 +14,4 @@ QList<QByteArray> splitFields(const QByteArray &line, Delimiter delimiter);
 // more than one: tab, comma, semicolon or "|", tried in that order; else runs of white space.
 Delimiter detectDelimiter(const QByteArray &header, const QList<QByteArray> &firstRows);
 
-const char *delimiterName(Delimiter delimiter);
-
 #endif
