@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages needed to build the program, when missing. With --tests,
-# also the tools that the tests use beyond the build (GDAL's ogrinfo, an independent KML reader).
+# Installs the Debian 12 packages needed to build the program and its Debian package, when
+# missing. With --tests, also the tools that the tests use beyond the build (GDAL's ogrinfo, an
+# independent KML reader).
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,11 @@ packages=(
     qtbase5-dev-tools
     pkg-config
     libminizip-dev
+    # minizip's headers include zlib's, but its -dev package does not pull them in.
+    zlib1g-dev
     fonts-dejavu-core
+    # cpack's Debian generator reads the programs' architecture with it.
+    file
 )
 if [ "${1:-}" = "--tests" ]; then
     packages+=(gdal-bin)
