@@ -96,6 +96,7 @@ cleanup() {
     exit $status
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
 make_root() { # $1: where
     mmdebstrap --quiet --variant=minbase --include=sudo --skip=cleanup/apt/lists \
@@ -195,7 +196,7 @@ chroot "$install_root" chown -R "$user:$user" "$home/pendrix"
 step "install the package, as Installing says"
 echo "   \$ ${install_lines[2]}"
 # apt asks before it installs the package's dependencies; the user answers yes.
-yes | as_user "$install_root" "${install_lines[2]}"
+{ yes || true; } | as_user "$install_root" "${install_lines[2]}"
 
 step "installed converter on the example drive"
 # A settings folder of its own, so that nothing but the logs decides the result.
