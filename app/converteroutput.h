@@ -1,0 +1,43 @@
+#ifndef PENDRIX_CONVERTEROUTPUT_H
+#define PENDRIX_CONVERTEROUTPUT_H
+
+#include "outputlog.h"
+
+#include <QByteArray>
+#include <memory>
+
+class QTextDecoder;
+
+// The converter's standard output on its way from the pipe to the pane: bytes are only stored as
+// they arrive and decoded as UTF-8 into lines when the pane asks for them. Bytes of lines that
+// enough newer lines follow are dropped undecoded, so a flood costs little more than reading it.
+class ConverterOutput {
+public:
+    explicit ConverterOutput(int lineLimit);
+    ~ConverterOutput();
+    ConverterOutput(const ConverterOutput &) = delete;
+    ConverterOutput &operator=(const ConverterOutput &) = delete;
+
+    // A new run: a character left incomplete by an earlier one is not continued.
+    void startRun();
+    void add(const QByteArray &bytes);
+    void decodePending();
+    // The converter has ended: an incomplete character shows as U+FFFD and the last line ends.
+    void endRun();
+    // A line of the window's own, on a line of its own and by the same rules as the output.
+    void addNotice(const QString &text);
+
+    const OutputLog &log() const { return lines; }
+
+private:
+    void dropLinesOverLimit();
+
+    OutputLog lines;
+    std::unique_ptr<QTextDecoder> decoder;
+    QByteArray pending;
+    // Lines dropped from the front of `pending` since the last decode.
+    qint64 droppedLines = 0;
+    int dropCheckSize;
+};
+
+#endif
