@@ -6,6 +6,7 @@
 //   waitfor:PATH pause until PATH exists
 //   flood:N      write N lines of about 50 bytes to standard output as fast as possible
 //                (N < 0: until killed)
+//   errflood:N   write N bytes of text lines to standard error as fast as possible
 //   crash        end by SIGSEGV
 //   hang         sleep until killed
 //   exit:N       end with exit code N
@@ -65,6 +66,24 @@ void flood(long lines)
     std::fflush(stdout);
 }
 
+void floodStandardError(long long bytes)
+{
+    std::string block;
+    while (block.size() < (1U << 16)) {
+        block += "warning: this goes to standard error and nowhere else\n";
+    }
+    for (long long left = bytes; left > 0;) {
+        const std::size_t size = left < static_cast<long long>(block.size())
+                                     ? static_cast<std::size_t>(left)
+                                     : block.size();
+        if (std::fwrite(block.data(), 1, size, stderr) != size) {
+            return;
+        }
+        left -= static_cast<long long>(size);
+    }
+    std::fflush(stderr);
+}
+
 void runStep(const std::string &step)
 {
     const std::size_t colon = step.find(':');
@@ -82,6 +101,8 @@ void runStep(const std::string &step)
         }
     } else if (verb == "flood") {
         flood(std::stol(argument));
+    } else if (verb == "errflood") {
+        floodStandardError(std::stoll(argument));
     } else if (verb == "crash") {
         std::raise(SIGSEGV);
     } else if (verb == "hang") {
