@@ -9,8 +9,9 @@
 class QTextDecoder;
 
 // The converter's standard output on its way from the pipe to the pane: bytes are only stored as
-// they arrive and decoded as UTF-8 into lines when the pane asks for them. Bytes of lines that
-// enough newer lines follow are dropped undecoded, so a flood costs little more than reading it.
+// they arrive and decoded as UTF-8 into lines when the pane asks for them, a slice at a time.
+// Bytes of lines that enough newer lines follow are dropped undecoded, so a flood costs little
+// more than reading it.
 class ConverterOutput {
 public:
     explicit ConverterOutput(int lineLimit);
@@ -21,9 +22,12 @@ public:
     // A new run: a character left incomplete by an earlier one is not continued.
     void startRun();
     void add(const QByteArray &bytes);
-    void decodePending();
-    // The converter has ended: an incomplete character shows as U+FFFD and the last line ends.
+    // The converter has ended. Once its last bytes are decoded, an incomplete character shows as
+    // U+FFFD and the last line ends.
     void endRun();
+    // Decodes the stored bytes, all of them or as many as fit in `budgetNs`.
+    void decodePending(qint64 budgetNs = -1);
+    bool hasPending() const;
     // A line of the window's own, on a line of its own and by the same rules as the output.
     void addNotice(const QString &text);
 
@@ -31,13 +35,17 @@ public:
 
 private:
     void dropLinesOverLimit();
+    void finishRun();
 
     OutputLog lines;
     std::unique_ptr<QTextDecoder> decoder;
+    // Bytes not decoded yet start at `pendingStart`.
     QByteArray pending;
-    // Lines dropped from the front of `pending` since the last decode.
+    int pendingStart = 0;
+    // Lines dropped undecoded since the last decode.
     qint64 droppedLines = 0;
     int dropCheckSize;
+    bool runEnding = false;
 };
 
 #endif

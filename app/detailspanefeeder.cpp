@@ -15,13 +15,21 @@
 namespace {
 
 constexpr int frameMs = 16;
-// Time one step may take: well inside a frame while the pane is seen, and less while it is not.
-constexpr qint64 visibleBudgetNs = 10'000'000;
+// Time one step may spend decoding output, and then on the pane: inside a frame while the pane
+// is seen, and less while it is not. An edit near the top of a long document costs more than
+// that by itself, so a step may overrun by one edit.
+constexpr qint64 decodeBudgetNs = 4'000'000;
+constexpr qint64 visibleBudgetNs = 8'000'000;
 constexpr qint64 hiddenBudgetNs = 4'000'000;
-// Lines per document edit: small enough that the budget is checked often.
+// Lines per document edit at the end: small enough that the budget is checked often.
 constexpr int linesPerPiece = 200;
 // A pane further behind than this starts over from the newest lines rather than append in order.
-constexpr qint64 catchUpLimit = 2000;
+constexpr qint64 catchUpLimit = 400;
+// While output is still pouring in, the pane shows this many of the newest lines at most.
+constexpr qint64 floodTailLines = 100;
+// Removing lines at the top of a full pane costs about as much for one line as for hundreds, so
+// while output keeps coming, lines are removed in batches of at least this many.
+constexpr qint64 trimBatch = 500;
 
 // Keeps the view on the lines the user is reading across an edit of the document, or at the end
 // when it was there.
@@ -93,9 +101,12 @@ void DetailsPaneFeeder::feedNow()
 
 bool DetailsPaneFeeder::eventFilter(QObject *watched, QEvent *event)
 {
-    // The newest lines are painted with the pane's first frame.
+    // The newest lines are painted with the pane's first frame: the output that arrived while
+    // the pane was hidden is decoded at once, not a slice per frame.
     if (watched == pane && event->type() == QEvent::Show) {
-        step(false);
+        output.decodePending();
+        step(newDataSinceStep);
+        newDataSinceStep = false;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -108,23 +119,25 @@ void DetailsPaneFeeder::step(bool dataJustArrived)
     }
     QElapsedTimer clock;
     clock.start();
-    output.decodePending();
+    output.decodePending(decodeBudgetNs);
+    // More output is on its way: the pane shows the newest lines and leaves older ones for later.
+    const bool pouring = dataJustArrived || output.hasPending();
     const OutputLog &log = output.log();
     {
         const ViewAnchor anchor(pane);
         if (shownEnd < log.firstLine() || log.endOfLines() - shownEnd > catchUpLimit) {
             startOver();
         }
-        const qint64 deadline = visible ? visibleBudgetNs : hiddenBudgetNs;
-        appendNewLines(deadline - clock.nsecsElapsed());
+        const qint64 deadline = clock.nsecsElapsed() + (visible ? visibleBudgetNs : hiddenBudgetNs);
+        appendNewLines(deadline - clock.nsecsElapsed(), pouring);
         if (shownEnd == log.endOfLines()) {
             showCurrentLine();
         }
-        dropLinesOverLimit();
-        fillOlderLines(deadline - clock.nsecsElapsed());
+        fillOlderLines(deadline - clock.nsecsElapsed(),
+                       pouring ? shownEnd - floodTailLines : wantedFirstLine());
     }
-    const bool caughtUp = shownEnd == log.endOfLines() && shownCurrent == log.currentLine() &&
-                          shownFirst <= wantedFirstLine();
+    const bool caughtUp = !output.hasPending() && shownEnd == log.endOfLines() &&
+                          shownCurrent == log.currentLine() && shownFirst <= wantedFirstLine();
     if (caughtUp && !dataJustArrived) {
         frameTimer.stop();
     } else if (!frameTimer.isActive()) {
@@ -139,9 +152,18 @@ void DetailsPaneFeeder::startOver()
     shownCurrent.clear();
 }
 
-void DetailsPaneFeeder::appendNewLines(qint64 budgetNs)
+void DetailsPaneFeeder::appendNewLines(qint64 budgetNs, bool pouring)
 {
     const OutputLog &log = output.log();
+    const qint64 linesAfter = shownEnd - shownFirst + (log.endOfLines() - shownEnd) +
+                              (log.currentLine().isEmpty() ? 0 : 1);
+    const qint64 excess = linesAfter - log.lineLimit();
+    if (excess > 0) {
+        if (pouring && excess < trimBatch) {
+            return;
+        }
+        removeOldestLines(std::min(excess, shownEnd - shownFirst));
+    }
     QElapsedTimer clock;
     clock.start();
     QTextCursor cursor(pane->document());
@@ -193,27 +215,28 @@ int DetailsPaneFeeder::linesInPane() const
     return int(shownEnd - shownFirst) + (shownCurrent.isEmpty() ? 0 : 1);
 }
 
-void DetailsPaneFeeder::dropLinesOverLimit()
+void DetailsPaneFeeder::removeOldestLines(qint64 count)
 {
-    const int excess = linesInPane() - output.log().lineLimit();
-    if (excess <= 0) {
+    if (count <= 0) {
         return;
     }
     QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(count));
     cursor.removeSelectedText();
-    shownFirst += excess;
+    shownFirst += count;
 }
 
-void DetailsPaneFeeder::fillOlderLines(qint64 budgetNs)
+// Each edit at the top costs a pass over the whole document, so the pieces grow with it.
+void DetailsPaneFeeder::fillOlderLines(qint64 budgetNs, qint64 wanted)
 {
     const OutputLog &log = output.log();
-    const qint64 wanted = wantedFirstLine();
+    wanted = std::max(wanted, wantedFirstLine());
     QElapsedTimer clock;
     clock.start();
     QTextCursor cursor(pane->document());
     while (shownFirst > wanted && clock.nsecsElapsed() < budgetNs) {
-        const qint64 from = std::max(wanted, shownFirst - linesPerPiece);
+        const qint64 piece = std::clamp<qint64>(linesInPane() / 20, linesPerPiece, 1000);
+        const qint64 from = std::max(wanted, shownFirst - piece);
         QString text = joinLines(log, from, shownFirst);
         if (!paneIsEmpty()) {
             text.append(QLatin1Char('\n'));

@@ -30,10 +30,10 @@ protected:
 private:
     void step(bool dataJustArrived);
     void startOver();
-    void appendNewLines(qint64 deadlineNs);
+    void appendNewLines(qint64 budgetNs, bool pouring);
     void showCurrentLine();
-    void fillOlderLines(qint64 deadlineNs);
-    void dropLinesOverLimit();
+    void fillOlderLines(qint64 budgetNs, qint64 wanted);
+    void removeOldestLines(qint64 count);
     bool paneIsEmpty() const { return shownFirst == shownEnd && shownCurrent.isEmpty(); }
     int linesInPane() const;
     qint64 wantedFirstLine() const;

@@ -100,6 +100,7 @@ void OutputLogTest::bytesBecomeLines()
     }
     if (runEnds) {
         output.endRun();
+        output.decodePending();
     }
     QCOMPARE(keptLines(output.log()), lines);
     QCOMPARE(output.log().currentLine(), currentLine);
@@ -140,6 +141,7 @@ void OutputLogTest::keepsOnlyTheMostRecentLines()
         }
     }
     output.endRun();
+    output.decodePending();
     QStringList expected;
     for (int i = lineCount - limit; i < lineCount; ++i) {
         expected.append(QStringLiteral("line %1").arg(i));
@@ -157,6 +159,7 @@ void OutputLogTest::noticesStandOnLinesOfTheirOwn()
     output.addNotice(QStringLiteral("Could not start <b>x</b>"));
     output.add("after");
     output.endRun();
+    output.decodePending();
     QCOMPARE(keptLines(output.log()),
              (QStringList{"progress 10%", "Could not start <b>x</b>", "after"}));
 }
