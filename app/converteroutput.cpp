@@ -45,8 +45,12 @@ void ConverterOutput::startRun()
 
 void ConverterOutput::add(const QByteArray &bytes)
 {
+    if (bytes.isEmpty()) {
+        return;
+    }
     pending.append(bytes);
-    if (pending.size() - pendingStart > dropCheckSize) {
+    pendingSize += bytes.size();
+    if (pendingSize > dropCheckSize) {
         dropLinesOverLimit();
     }
 }
@@ -62,7 +66,7 @@ void ConverterOutput::endRun()
 
 bool ConverterOutput::hasPending() const
 {
-    return pendingStart < pending.size() || droppedLines > 0 || runEnding;
+    return !pending.isEmpty() || droppedLines > 0 || runEnding;
 }
 
 // Keeps the bytes after the last `lineLimit + 1` line feeds: the lines before them would be pushed
@@ -70,31 +74,45 @@ bool ConverterOutput::hasPending() const
 // so the kept bytes start on a character boundary.
 void ConverterOutput::dropLinesOverLimit()
 {
-    const char *const start = pending.constData() + pendingStart;
-    const char *const end = pending.constData() + pending.size();
-    const qint64 lineFeeds = std::count(start, end, '\n');
+    qint64 lineFeeds = 0;
+    for (int i = 0; i < pending.size(); ++i) {
+        const char *data = pending[i].constData();
+        lineFeeds +=
+            std::count(data + (i == 0 ? firstPieceStart : 0), data + pending[i].size(), '\n');
+    }
     qint64 toDrop = lineFeeds - lines.lineLimit();
-    if (toDrop > 0) {
-        droppedLines += toDrop;
+    while (toDrop > 0) {
+        const QByteArray &piece = pending.first();
+        const char *const start = piece.constData() + firstPieceStart;
+        const char *const end = piece.constData() + piece.size();
+        const qint64 inPiece = std::count(start, end, '\n');
+        if (inPiece < toDrop) {
+            // Even the line this piece ends in goes, as it ends in a later piece.
+            toDrop -= inPiece;
+            droppedLines += inPiece;
+            pendingSize -= end - start;
+            pending.removeFirst();
+            firstPieceStart = 0;
+            continue;
+        }
         const char *lineFeed = start - 1;
-        for (; toDrop > 0; --toDrop) {
+        for (qint64 n = 0; n < toDrop; ++n) {
             lineFeed =
                 static_cast<const char *>(std::memchr(lineFeed + 1, '\n', end - lineFeed - 1));
         }
-        pendingStart += int(lineFeed + 1 - start);
+        droppedLines += toDrop;
+        pendingSize -= lineFeed + 1 - start;
+        firstPieceStart += int(lineFeed + 1 - start);
+        toDrop = 0;
     }
-    if (pendingStart > pending.size() / 2) {
-        pending.remove(0, pendingStart);
-        pendingStart = 0;
-    }
-    dropCheckSize = std::max(minimumDropCheckSize, 2 * (pending.size() - pendingStart));
+    dropCheckSize = std::max<qint64>(minimumDropCheckSize, 2 * pendingSize);
 }
 
 void ConverterOutput::decodePending(qint64 budgetNs)
 {
     QElapsedTimer clock;
     clock.start();
-    if (pending.size() - pendingStart > minimumDropCheckSize) {
+    if (pendingSize > minimumDropCheckSize) {
         dropLinesOverLimit();
     }
     if (droppedLines > 0) {
@@ -102,19 +120,22 @@ void ConverterOutput::decodePending(qint64 budgetNs)
         droppedLines = 0;
         decoder = makeUtf8Decoder();
     }
-    while (pendingStart < pending.size() && (budgetNs < 0 || clock.nsecsElapsed() < budgetNs)) {
-        const int left = pending.size() - pendingStart;
-        const int size = left > decodeSliceSize
-                             ? wholeLines(pending.constData() + pendingStart, decodeSliceSize)
-                             : left;
-        lines.append(decoder->toUnicode(pending.constData() + pendingStart, size));
-        pendingStart += size;
+    while (!pending.isEmpty() && (budgetNs < 0 || clock.nsecsElapsed() < budgetNs)) {
+        const QByteArray &piece = pending.first();
+        const char *const start = piece.constData() + firstPieceStart;
+        const int left = piece.size() - firstPieceStart;
+        const int size = left > decodeSliceSize ? wholeLines(start, decodeSliceSize) : left;
+        lines.append(decoder->toUnicode(start, size));
+        pendingSize -= size;
+        firstPieceStart += size;
+        if (firstPieceStart == piece.size()) {
+            pending.removeFirst();
+            firstPieceStart = 0;
+        }
     }
-    if (pendingStart < pending.size()) {
+    if (!pending.isEmpty()) {
         return;
     }
-    pending.clear();
-    pendingStart = 0;
     dropCheckSize = minimumDropCheckSize;
     if (runEnding) {
         finishRun();

@@ -4,6 +4,7 @@
 #include "outputlog.h"
 
 #include <QByteArray>
+#include <QVector>
 #include <memory>
 
 class QTextDecoder;
@@ -39,12 +40,14 @@ private:
 
     OutputLog lines;
     std::unique_ptr<QTextDecoder> decoder;
-    // Bytes not decoded yet start at `pendingStart`.
-    QByteArray pending;
-    int pendingStart = 0;
+    // Bytes not decoded yet, as they came from the pipe; those of the first piece start at
+    // `firstPieceStart`. Kept in pieces so that nothing is copied to drop or decode them.
+    QVector<QByteArray> pending;
+    int firstPieceStart = 0;
+    qint64 pendingSize = 0;
     // Lines dropped undecoded since the last decode.
     qint64 droppedLines = 0;
-    int dropCheckSize;
+    qint64 dropCheckSize;
     bool runEnding = false;
 };
 
