@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int frameMs = 16;
+// While output pours in, the newest lines are shown a little less often, to leave the time to
+// reading the pipe.
+constexpr int pouringFrameMs = 40;
 // Time one step may spend decoding output, and then on the pane: inside a frame while the pane
 // is seen, and less while it is not. An edit near the top of a long document costs more than
 // that by itself, so a step may overrun by one edit.
@@ -140,7 +143,10 @@ void DetailsPaneFeeder::step(bool dataJustArrived)
                           shownCurrent == log.currentLine() && shownFirst <= wantedFirstLine();
     if (caughtUp && !dataJustArrived) {
         frameTimer.stop();
-    } else if (!frameTimer.isActive()) {
+        return;
+    }
+    frameTimer.setInterval(pouring ? pouringFrameMs : frameMs);
+    if (!frameTimer.isActive()) {
         frameTimer.start();
     }
 }
@@ -235,7 +241,7 @@ void DetailsPaneFeeder::fillOlderLines(qint64 budgetNs, qint64 wanted)
     clock.start();
     QTextCursor cursor(pane->document());
     while (shownFirst > wanted && clock.nsecsElapsed() < budgetNs) {
-        const qint64 piece = std::clamp<qint64>(linesInPane() / 20, linesPerPiece, 1000);
+        const qint64 piece = std::clamp<qint64>(linesInPane() / 40, linesPerPiece, 500);
         const qint64 from = std::max(wanted, shownFirst - piece);
         QString text = joinLines(log, from, shownFirst);
         if (!paneIsEmpty()) {
