@@ -18,10 +18,10 @@ constexpr int decodeSliceSize = 1 << 14;
 // line complete in the bytes never shows as cut off between two slices.
 int wholeLines(const char *data, int size)
 {
-    const std::reverse_iterator<const char *> last(data + size);
-    const std::reverse_iterator<const char *> first(data);
-    const auto lineFeed = std::find(last, first, '\n');
-    return lineFeed == first ? size : int(first - lineFeed);
+    const std::reverse_iterator<const char *> backwardsBegin(data + size);
+    const std::reverse_iterator<const char *> backwardsEnd(data);
+    const auto lineFeed = std::find(backwardsBegin, backwardsEnd, '\n');
+    return lineFeed == backwardsEnd ? size : int(backwardsEnd - lineFeed);
 }
 
 std::unique_ptr<QTextDecoder> makeUtf8Decoder()

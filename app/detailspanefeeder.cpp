@@ -32,7 +32,7 @@ constexpr qint64 catchUpLimit = 400;
 constexpr qint64 floodTailLines = 100;
 // Removing lines at the top of a full pane costs about as much for one line as for hundreds, so
 // while output keeps coming, lines are removed in batches of at least this many.
-constexpr qint64 trimBatch = 500;
+constexpr qint64 trimBatch = 200;
 
 // Keeps the view on the lines the user is reading across an edit of the document, or at the end
 // when it was there.

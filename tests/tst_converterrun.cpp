@@ -100,6 +100,7 @@ private slots:
     void lineSplitBetweenWritesShowsAsOneLine();
     void paneKeepsExactlyTheLastLines_data();
     void paneKeepsExactlyTheLastLines();
+    void fullPaneTakesSlowerLinesInOrder();
     void olderLinesFillInWithoutMovingTheView_data();
     void olderLinesFillInWithoutMovingTheView();
     void closeWhileTheRunEnds_data();
@@ -485,6 +486,23 @@ void ConverterRunTest::paneKeepsExactlyTheLastLines()
         detailsButton->click();
     }
     QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, total), 30000);
+}
+
+// Once the pane holds its 20,000 lines, each new line pushes the oldest out.
+void ConverterRunTest::fullPaneTakesSlowerLinesInOrder()
+{
+    const QString release = scratchPath("release");
+    useFakeConverter({"flood:20000", "waitfor:" + release, "flood:150:20000", "sleep:100",
+                      "flood:150:20150", "sleep:100", "flood:150:20300", "exit:0"});
+    part<QPushButton>(*window, "detailsButton")->click();
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, 20000), 30000);
+        touch(release);
+    });
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, 20450), 30000);
 }
 
 void ConverterRunTest::olderLinesFillInWithoutMovingTheView_data()
