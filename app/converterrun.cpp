@@ -1,6 +1,7 @@
 // Running the converter: Generate, its output in the details pane, and the guard on closing.
 #include "appconstants.h"
 #include "converterlocator.h"
+#include "detailspanefeeder.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 

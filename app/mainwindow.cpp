@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "appconstants.h"
+#include "detailspanefeeder.h"
 #include "ui_mainwindow.h"
 
 #include <QFile>

@@ -2,13 +2,13 @@
 #define PENDRIX_MAINWINDOW_H
 
 #include "converteroutput.h"
-#include "detailspanefeeder.h"
 #include "pathdropfilter.h"
 
 #include <QMainWindow>
 #include <QSize>
 #include <memory>
 
+class DetailsPaneFeeder;
 class QCloseEvent;
 class QFile;
 class QLineEdit;
