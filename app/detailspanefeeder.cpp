@@ -240,7 +240,8 @@ void DetailsPaneFeeder::fillOlderLines(qint64 budgetNs, qint64 wanted)
     QElapsedTimer clock;
     clock.start();
     QTextCursor cursor(pane->document());
-    while (shownFirst > wanted && clock.nsecsElapsed() < budgetNs) {
+    // An empty pane gets its newest lines whatever the budget.
+    while (shownFirst > wanted && (paneIsEmpty() || clock.nsecsElapsed() < budgetNs)) {
         const qint64 piece = std::clamp<qint64>(linesInPane() / 40, linesPerPiece, 500);
         const qint64 from = std::max(wanted, shownFirst - piece);
         QString text = joinLines(log, from, shownFirst);

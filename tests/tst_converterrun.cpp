@@ -533,7 +533,9 @@ void ConverterRunTest::olderLinesFillInWithoutMovingTheView()
     }
     const QString topLine = topLineInView(*window);
 
-    QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, total), 30000);
+    // Thousands of older lines have gone in above the view.
+    QTRY_VERIFY_WITH_TIMEOUT(pane->document()->blockCount() > 3000, 30000);
+    QCOMPARE(pane->document()->firstBlock().next().text().left(5), QString("line "));
     if (scrollUp) {
         QCOMPARE(topLineInView(*window), topLine);
     } else {

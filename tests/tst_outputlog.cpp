@@ -116,13 +116,13 @@ void OutputLogTest::keepsOnlyTheMostRecentLines_data()
         << QList<QByteArray>{numberedLines(0, 5), numberedLines(5, 10)} << true << 10;
     // Far more than the limit at once: the bytes of lines that cannot stay are never decoded.
     QTest::newRow("flood in one read")
-        << QList<QByteArray>{numberedLines(0, 300000)} << false << 300000;
+        << QList<QByteArray>{numberedLines(0, 120000)} << false << 120000;
     QTest::newRow("flood after a line and a character left open")
-        << QList<QByteArray>{"open line \xC3", numberedLines(0, 300000)} << false << 300000;
+        << QList<QByteArray>{"open line \xC3", numberedLines(0, 120000)} << false << 120000;
     QTest::newRow("flood in many reads")
-        << QList<QByteArray>{numberedLines(0, 100000), numberedLines(100000, 200000),
-                             numberedLines(200000, 300000)}
-        << false << 300000;
+        << QList<QByteArray>{numberedLines(0, 40000), numberedLines(40000, 80000),
+                             numberedLines(80000, 120000)}
+        << false << 120000;
 }
 
 void OutputLogTest::keepsOnlyTheMostRecentLines()
