@@ -1,6 +1,7 @@
 // Running the converter: Generate, its output in the details pane, and the guard on closing.
 #include "appconstants.h"
 #include "converterlocator.h"
+#include "detailspanefeeder.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -10,12 +11,9 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTextCodec>
-#include <QTextDocument>
 
 namespace {
 
-constexpr int utf8Mib = 106;
 // SIGKILL ends a process at once; this only bounds the wait for one stuck in the kernel.
 constexpr int reapTimeoutMs = 5000;
 
@@ -38,10 +36,11 @@ void MainWindow::setInputsEnabled(bool enabled)
     form->kmzBox->setEnabled(enabled);
 }
 
-// Text of the window's own goes in as plain text, so a path is never taken for markup.
+// Text of the window's own goes the way of the converter's output: plain text, on lines of its own.
 void MainWindow::appendNotice(const QString &text)
 {
-    form->detailsBox->append(Qt::convertFromPlainText(text));
+    output.addNotice(text);
+    paneFeeder->wake();
 }
 
 void MainWindow::generate()
@@ -63,7 +62,7 @@ void MainWindow::generate()
 
     setInputsEnabled(false);
     runAborted = false;
-    outputDecoder.reset(QTextCodec::codecForMib(utf8Mib)->makeDecoder());
+    output.startRun();
 
     const ConverterLocation location = locateConverter(
         AppConstants::converterProgram, QCoreApplication::applicationDirPath(), qgetenv("PATH"));
@@ -85,6 +84,8 @@ void MainWindow::generate()
         }
     }
 
+    output.endRun();
+    paneFeeder->feedNow();
     setInputsEnabled(true);
     if (runAborted) {
         return;
@@ -106,16 +107,8 @@ void MainWindow::generate()
 
 void MainWindow::scriptOutput()
 {
-    QByteArray chunk = converterProcess->readAllStandardOutput();
-    const int zero = chunk.indexOf('\0');
-    if (zero >= 0) {
-        chunk.truncate(zero);
-    }
-    const QString text = outputDecoder->toUnicode(chunk);
-    // A chunk that held only the first bytes of a character shows with the next one.
-    if (!text.isEmpty()) {
-        form->detailsBox->append(text);
-    }
+    output.add(converterProcess->readAllStandardOutput());
+    paneFeeder->wake();
 }
 
 void MainWindow::abortRun()
@@ -137,6 +130,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        // The run may have ended while the question was open: its result box goes with the
+        // window all the same.
+        runAborted = true;
     }
     // A converter that is still being started goes with the window too.
     if (converterProcess->state() != QProcess::NotRunning) {

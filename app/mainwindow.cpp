@@ -1,11 +1,11 @@
 #include "mainwindow.h"
 
 #include "appconstants.h"
+#include "detailspanefeeder.h"
 #include "ui_mainwindow.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTextCodec>
 
 namespace {
 // The details pane keeps the most recent lines only. A converter that floods its output would
@@ -16,12 +16,15 @@ constexpr int detailsLineLimit = 20000;
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), form(std::make_unique<MainWindowForm>()),
       pathFile(std::make_unique<QFile>(AppConstants::pathFileName)),
-      converterProcess(std::make_unique<QProcess>())
+      converterProcess(std::make_unique<QProcess>()), output(detailsLineLimit)
 {
     form->setupUi(this);
     // The pane is read-only: an undo history would only keep a second copy of all output.
     form->detailsBox->setUndoRedoEnabled(false);
-    form->detailsBox->document()->setMaximumBlockCount(detailsLineLimit);
+    paneFeeder = std::make_unique<DetailsPaneFeeder>(form->detailsBox, output);
+    // Standard error is never shown; kept in memory, a talkative converter would grow the window
+    // without bound.
+    converterProcess->setStandardErrorFile(QProcess::nullDevice());
     for (QLineEdit *field : {form->pxLine, form->gpsLine, form->kmzLine}) {
         field->installEventFilter(&pathDropFilter);
     }
@@ -45,6 +48,7 @@ MainWindow::~MainWindow()
     // A converter still running would otherwise report its end to a half-destroyed window.
     disconnect(converterProcess.get(), nullptr, this, nullptr);
     converterProcess.reset();
+    paneFeeder.reset();
     form.reset();
     pathFile->close();
 }

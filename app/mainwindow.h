@@ -1,17 +1,18 @@
 #ifndef PENDRIX_MAINWINDOW_H
 #define PENDRIX_MAINWINDOW_H
 
+#include "converteroutput.h"
 #include "pathdropfilter.h"
 
 #include <QMainWindow>
 #include <QSize>
 #include <memory>
 
+class DetailsPaneFeeder;
 class QCloseEvent;
 class QFile;
 class QLineEdit;
 class QProcess;
-class QTextDecoder;
 
 namespace Ui {
 class MainWindow;
@@ -54,8 +55,9 @@ private:
     QSize collapsedSize{-1, -1};
     std::unique_ptr<QFile> pathFile;
     std::unique_ptr<QProcess> converterProcess;
-    // Keeps a UTF-8 sequence that the pipe split between two reads until its last byte arrives.
-    std::unique_ptr<QTextDecoder> outputDecoder;
+    // The converter's output as lines, and what moves them into the details pane.
+    ConverterOutput output;
+    std::unique_ptr<DetailsPaneFeeder> paneFeeder;
     // Set when the user closed the window during a run; that run then ends without a result box.
     bool runAborted = false;
     // Lets the path fields take a file dragged from the file manager.

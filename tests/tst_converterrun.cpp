@@ -5,12 +5,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,45 @@ QString details(MainWindow &window)
 bool processIsGone(qint64 pid)
 {
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+// A line as the fake converter's flood writes it.
+QString floodLine(int number)
+{
+    return QStringLiteral("line %1: the quick brown fox jumps over it")
+        .arg(number, 7, 10, QLatin1Char('0'));
+}
+
+constexpr int paneLineLimit = 20000;
+
+// Whether the pane holds exactly the last lines of a flood of `total` lines, in order.
+bool paneHoldsTheLastFloodLines(MainWindow &window, int total)
+{
+    const QTextDocument *document = part<QTextEdit>(window, "detailsBox")->document();
+    if (document->blockCount() != paneLineLimit) {
+        return false;
+    }
+    int number = total - paneLineLimit;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.text() != floodLine(number++)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString topLineInView(MainWindow &window)
+{
+    return part<QTextEdit>(window, "detailsBox")->cursorForPosition(QPoint(0, 0)).block().text();
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 } // namespace
@@ -53,6 +95,17 @@ private slots:
     void closeDuringRunYesKillsAndCloses();
     void closeDuringRunNoLetsTheRunFinish();
     void floodingConverterLeavesTheWindowResponsive();
+    void paneShowsTheOutputLineForLine_data();
+    void paneShowsTheOutputLineForLine();
+    void lineSplitBetweenWritesShowsAsOneLine();
+    void paneKeepsExactlyTheLastLines_data();
+    void paneKeepsExactlyTheLastLines();
+    void fullPaneTakesSlowerLinesInOrder();
+    void olderLinesFillInWithoutMovingTheView_data();
+    void olderLinesFillInWithoutMovingTheView();
+    void closeWhileTheRunEnds_data();
+    void closeWhileTheRunEnds();
+    void standardErrorFloodLeavesMemoryBounded();
 
 private:
     QString scratchPath(const char *name) const
@@ -350,6 +403,202 @@ void ConverterRunTest::floodingConverterLeavesTheWindowResponsive()
     QVERIFY(processIsGone(recordedProcessId(record)));
     // Generous, for sanitizer builds; a window that stops serving events fails it by far.
     QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+}
+
+void ConverterRunTest::paneShowsTheOutputLineForLine_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("shown");
+
+    const QString replacement(QChar::ReplacementCharacter);
+    QTest::newRow("lines written one by one are not double-spaced")
+        << QStringList{"out:one\\n", "sleep:40", "out:two\\n", "sleep:40", "out:three\\n"}
+        << "one\ntwo\nthree";
+    QTest::newRow("CR LF") << QStringList{"out:one%0D\\ntwo%0D\\n"} << "one\ntwo";
+    QTest::newRow("progress counter rewrites its line")
+        << QStringList{"out:reading 10%25%0D", "sleep:40", "out:reading 55%25%0D", "sleep:40",
+                       "out:reading 100%25\\ndone\\n"}
+        << "reading 100%\ndone";
+    QTest::newRow("last line without LF")
+        << QStringList{"out:one\\nlast words"} << "one\nlast words";
+    QTest::newRow("NUL in the middle of a chunk")
+        << QStringList{"out:ab%00cd\\nnext line\\n"} << "ab" + replacement + "cd\nnext line";
+    QTest::newRow("run ends inside a character")
+        << QStringList{"out:ok\\ncaf%C3"} << "ok\ncaf" + replacement;
+    QTest::newRow("markup shows as written")
+        << QStringList{"out:<b>bold</b> &amp; <img src=x>\\n"} << "<b>bold</b> &amp; <img src=x>";
+}
+
+// With the pane open, so that the output goes in while the converter is still writing.
+void ConverterRunTest::paneShowsTheOutputLineForLine()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, shown);
+    useFakeConverter(script);
+    part<QPushButton>(*window, "detailsButton")->click();
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QCOMPARE(details(*window), shown);
+}
+
+void ConverterRunTest::lineSplitBetweenWritesShowsAsOneLine()
+{
+    const QString release = scratchPath("release");
+    useFakeConverter(
+        {"out:first half", "waitfor:" + release, "out: and the rest\\nnext\\n", "exit:0"});
+    part<QPushButton>(*window, "detailsButton")->click();
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window, [&] {
+        // The line shows as it stands before it has ended.
+        QTRY_COMPARE(details(*window), QString("first half"));
+        touch(release);
+    });
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QCOMPARE(details(*window), QString("first half and the rest\nnext"));
+}
+
+void ConverterRunTest::paneKeepsExactlyTheLastLines_data()
+{
+    QTest::addColumn<bool>("openDuringRun");
+    QTest::newRow("pane collapsed during the run") << false;
+    QTest::newRow("pane expanded during the run") << true;
+}
+
+void ConverterRunTest::paneKeepsExactlyTheLastLines()
+{
+    QFETCH(bool, openDuringRun);
+    constexpr int total = 250000;
+    useFakeConverter({"flood:" + QString::number(total), "exit:0"});
+    auto *detailsButton = part<QPushButton>(*window, "detailsButton");
+    if (openDuringRun) {
+        detailsButton->click();
+    }
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    if (!openDuringRun) {
+        detailsButton->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, total), 30000);
+}
+
+// Once the pane holds its 20,000 lines, each new line pushes the oldest out.
+void ConverterRunTest::fullPaneTakesSlowerLinesInOrder()
+{
+    const QString release = scratchPath("release");
+    useFakeConverter({"flood:20000", "waitfor:" + release, "flood:150:20000", "sleep:100",
+                      "flood:150:20150", "sleep:100", "flood:150:20300", "exit:0"});
+    part<QPushButton>(*window, "detailsButton")->click();
+
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, 20000), 30000);
+        touch(release);
+    });
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QTRY_VERIFY_WITH_TIMEOUT(paneHoldsTheLastFloodLines(*window, 20450), 30000);
+}
+
+void ConverterRunTest::olderLinesFillInWithoutMovingTheView_data()
+{
+    QTest::addColumn<bool>("scrollUp");
+    QTest::newRow("left at the end") << false;
+    QTest::newRow("scrolled up") << true;
+}
+
+void ConverterRunTest::olderLinesFillInWithoutMovingTheView()
+{
+    QFETCH(bool, scrollUp);
+    constexpr int total = 50000;
+    useFakeConverter({"flood:" + QString::number(total), "exit:0"});
+    MessageBoxAnswerer answerer(*window);
+    pressGenerate(*window);
+
+    part<QPushButton>(*window, "detailsButton")->click();
+    // Opening the pane shows the newest lines at once, with the view at the end.
+    auto *pane = part<QTextEdit>(*window, "detailsBox");
+    QScrollBar *bar = pane->verticalScrollBar();
+    QCOMPARE(pane->document()->lastBlock().text(), floodLine(total - 1));
+    QVERIFY(pane->document()->blockCount() < paneLineLimit);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    if (scrollUp) {
+        bar->setValue(bar->maximum() / 2);
+    }
+    const QString topLine = topLineInView(*window);
+
+    // Thousands of older lines have gone in above the view.
+    QTRY_VERIFY_WITH_TIMEOUT(pane->document()->blockCount() > 3000, 30000);
+    QCOMPARE(pane->document()->firstBlock().next().text().left(5), QString("line "));
+    if (scrollUp) {
+        QCOMPARE(topLineInView(*window), topLine);
+    } else {
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(pane->cursorForPosition(pane->viewport()->rect().bottomLeft()).block().text(),
+                 floodLine(total - 1));
+    }
+}
+
+void ConverterRunTest::closeWhileTheRunEnds_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("windowStays");
+
+    QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList{"Abort Process"} << false;
+    QTest::newRow("no") << int(QMessageBox::No) << QStringList{"Abort Process", "Process Complete"}
+                        << true;
+}
+
+// Exit during a run, the converter ends while the question is still open, then the answer.
+void ConverterRunTest::closeWhileTheRunEnds()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, windowStays);
+    const QString record = scratchPath("record");
+    const QString release = scratchPath("release");
+    recordConverterCallsIn(record);
+    useFakeConverter({"out:started", "waitfor:" + release, "exit:0"});
+    MessageBoxAnswerer answerer(*window);
+    answerer.answer("Abort Process", QMessageBox::StandardButton(answer), [&] {
+        touch(release);
+        QTRY_VERIFY(processIsGone(recordedProcessId(record)));
+        QTest::qWait(200); // the window hears of the end
+    });
+
+    pressGenerate(*window, [&] {
+        QTRY_VERIFY(details(*window).contains("started"));
+        part<QPushButton>(*window, "exitButton")->click();
+    });
+
+    QTest::qWait(200);
+    QCOMPARE(answerer.seenTitles(), boxes);
+    QCOMPARE(window->isVisible(), windowStays);
+}
+
+// What the converter writes to standard error is not kept anywhere.
+void ConverterRunTest::standardErrorFloodLeavesMemoryBounded()
+{
+    MessageBoxAnswerer answerer(*window);
+    useFakeConverter({"out:first run", "exit:0"});
+    pressGenerate(*window);
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+
+    useFakeConverter({"errflood:1073741824", "out:done", "exit:0"});
+    pressGenerate(*window);
+
+    const qint64 growth = residentBytes() - before;
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Process Complete", "Process Complete"}));
+    QCOMPARE(details(*window), QString("first run\ndone"));
+    QVERIFY2(growth < 100 * 1024 * 1024, qPrintable(QString::number(growth)));
 }
 
 QTEST_MAIN(ConverterRunTest)

@@ -4,8 +4,9 @@
 //   err:TEXT     the same on standard error
 //   sleep:MS     pause
 //   waitfor:PATH pause until PATH exists
-//   flood:N      write N lines of about 50 bytes to standard output as fast as possible
-//                (N < 0: until killed)
+//   flood:N[:F]  write N lines of about 50 bytes, numbered from F (default 0), to standard
+//                output as fast as possible (N < 0: until killed)
+//   errflood:N   write N bytes of text lines to standard error as fast as possible
 //   crash        end by SIGSEGV
 //   hang         sleep until killed
 //   exit:N       end with exit code N
@@ -55,14 +56,32 @@ void recordArguments(const char *recordPath, int argc, char **argv)
     record << '\n' << getpid() << '\n';
 }
 
-void flood(long lines)
+void flood(long lines, long first)
 {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     for (long i = 0; lines < 0 || i < lines; ++i) {
-        std::printf("line %07ld: the quick brown fox jumps over it\n", i);
+        std::printf("line %07ld: the quick brown fox jumps over it\n", first + i);
     }
     std::fflush(stdout);
+}
+
+void floodStandardError(long long bytes)
+{
+    std::string block;
+    while (block.size() < (1U << 16)) {
+        block += "warning: this goes to standard error and nowhere else\n";
+    }
+    for (long long left = bytes; left > 0;) {
+        const std::size_t size = left < static_cast<long long>(block.size())
+                                     ? static_cast<std::size_t>(left)
+                                     : block.size();
+        if (std::fwrite(block.data(), 1, size, stderr) != size) {
+            return;
+        }
+        left -= static_cast<long long>(size);
+    }
+    std::fflush(stderr);
 }
 
 void runStep(const std::string &step)
@@ -81,7 +100,11 @@ void runStep(const std::string &step)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     } else if (verb == "flood") {
-        flood(std::stol(argument));
+        const std::size_t split = argument.find(':');
+        flood(std::stol(argument.substr(0, split)),
+              split == std::string::npos ? 0 : std::stol(argument.substr(split + 1)));
+    } else if (verb == "errflood") {
+        floodStandardError(std::stoll(argument));
     } else if (verb == "crash") {
         std::raise(SIGSEGV);
     } else if (verb == "hang") {

@@ -12,9 +12,10 @@ MessageBoxAnswerer::MessageBoxAnswerer(MainWindow &window) : window(window)
     timer.start(10);
 }
 
-void MessageBoxAnswerer::answer(const QString &title, QMessageBox::StandardButton button)
+void MessageBoxAnswerer::answer(const QString &title, QMessageBox::StandardButton button,
+                                const std::function<void()> &beforeAnswering)
 {
-    answers.insert(title, button);
+    answers.insert(title, {button, beforeAnswering});
 }
 
 QStringList MessageBoxAnswerer::seenTitles() const
@@ -34,9 +35,12 @@ void MessageBoxAnswerer::poll()
     }
     lastAnswered = box;
     boxes.append({box->windowTitle(), box->text(), box->icon(), inputsEnabled(window)});
-    QAbstractButton *button = answers.contains(box->windowTitle())
-                                  ? box->button(answers.value(box->windowTitle()))
-                                  : box->buttons().value(0);
+    const auto answer = answers.constFind(box->windowTitle());
+    if (answer != answers.constEnd() && answer->beforeAnswering) {
+        answer->beforeAnswering();
+    }
+    QAbstractButton *button =
+        answer != answers.constEnd() ? box->button(answer->button) : box->buttons().value(0);
     if (button != nullptr) {
         button->click();
     }

@@ -27,7 +27,9 @@ class MessageBoxAnswerer : public QObject {
 public:
     explicit MessageBoxAnswerer(MainWindow &window);
 
-    void answer(const QString &title, QMessageBox::StandardButton button);
+    // `beforeAnswering` runs while the box is open, just before it is answered.
+    void answer(const QString &title, QMessageBox::StandardButton button,
+                const std::function<void()> &beforeAnswering = {});
     const QVector<SeenBox> &seen() const { return boxes; }
     QStringList seenTitles() const;
 
@@ -36,7 +38,11 @@ private:
 
     MainWindow &window;
     QTimer timer;
-    QMap<QString, QMessageBox::StandardButton> answers;
+    struct Answer {
+        QMessageBox::StandardButton button;
+        std::function<void()> beforeAnswering;
+    };
+    QMap<QString, Answer> answers;
     QVector<SeenBox> boxes;
     QPointer<QMessageBox> lastAnswered;
 };
