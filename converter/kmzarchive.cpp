@@ -271,6 +271,21 @@ QString KmzArchive::errorString() const
     return error;
 }
 
+QString KmzArchive::whyWritingFailed()
+{
+    if (entryOpen) {
+        // Waits for the compressing thread, which is the one that wrote to the file.
+        entryOpen = false;
+        device->finish();
+        device.reset();
+    }
+    if (error.isEmpty()) {
+        error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                     : QStringLiteral("writing the archive failed");
+    }
+    return error;
+}
+
 qint64 KmzArchive::size() const
 {
     return QFileInfo(file.fileName()).size();

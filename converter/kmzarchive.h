@@ -23,6 +23,9 @@ public:
     bool commit();
 
     QString errorString() const;
+    // After a write to an entry failed: why, from the file's own error where it has one.
+    // Ends the entry.
+    QString whyWritingFailed();
     qint64 size() const;
 
 private:
