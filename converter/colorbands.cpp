@@ -25,7 +25,7 @@ QString roundedText(double value, int precision, ColorScale scale)
     if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0) {
         text.remove(0, 1);
     }
-    return text;
+    return text.replace(QLatin1Char('-'), QChar(0x2212)); // a minus sign, not a hyphen
 }
 
 } // namespace
@@ -55,7 +55,7 @@ ColorBands::ColorBands(double minimum, double maximum, const ColorScaleOptions &
         for (int index = 0; index <= bands && readable; ++index) {
             const double exact = low + index * width;
             const QString text = boundText(index);
-            const double shown = text.toDouble();
+            const double shown = QString(text).replace(QChar(0x2212), QLatin1Char('-')).toDouble();
             readable = text != previous && (scale == ColorScale::Linear || shown > 0) &&
                        std::fabs(toScale(shown) - exact) <= roundingAllowed * width;
             previous = text;
