@@ -858,7 +858,9 @@ void ConverterTest::palettes()
     const KmzReadBack back = readBack(kmz);
     QCOMPARE(dotColor(back.entries, QStringLiteral("files/dot-0.png")), first);
     QCOMPARE(dotColor(back.entries, QStringLiteral("files/dot-4.png")), last);
-    QVERIFY(!dotColor(back.entries, QStringLiteral("files/dot-2.png")).isValid() == false);
+    // The middle band lies between the ends, neither of them.
+    const QColor middle = dotColor(back.entries, QStringLiteral("files/dot-2.png"));
+    QVERIFY(middle.isValid() && middle != first && middle != last);
 }
 
 void ConverterTest::legendLabels_data()
