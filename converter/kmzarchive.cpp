@@ -117,7 +117,7 @@ uLong writeFile(voidpf /*opaque*/, voidpf stream, const void *buffer, uLong size
 {
     auto *file = static_cast<QSaveFile *>(stream);
     const auto *data = static_cast<const char *>(buffer);
-    qint64 left = qint64(size);
+    auto left = qint64(size);
     // After a short write (the disk filled up) one more write fails, and gives the reason.
     while (left > 0) {
         const qint64 written = file->write(data, left);

@@ -16,7 +16,7 @@ std::optional<double> parseDecimal(std::string_view text)
     // Digits or a point must start the number, which rules out "nan" and "inf".
     const std::size_t start = text.front() == '-' ? 1 : 0;
     if (start >= text.size() ||
-        !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.')) {
+        !(std::isdigit(static_cast<unsigned char>(text[start])) != 0 || text[start] == '.')) {
         return std::nullopt;
     }
     double value = 0;
