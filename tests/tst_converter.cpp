@@ -318,6 +318,11 @@ void ConverterTest::readingsAndOptions_data()
     QTest::newRow("no numeric channel")
         << QByteArray("time,note\n2026-06-03T10:00:00Z,start\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#no-value"} << "drawn grey";
+    QTest::newRow("time offset past year 9999 skipped")
+        << QByteArray("time,cps\n9999-12-31T23:59:55Z,1\n2026-06-03T09:59:55Z,2\n")
+        << QStringList{"--time-offset=10"} << QStringList{"8.0000000,47.0005000"}
+        << QStringList{"#band-4"}
+        << "px.txt:2: time outside the years 1 to 9999 with the time offset";
     QTest::newRow("unreadable times skipped and shown")
         << QByteArray("time,cps\nsoon,1\n2026-06-03T10:00:00Z,2\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}
