@@ -54,7 +54,7 @@ Run runConverter(const QStringList &arguments, const QString &configHome = QStri
         process.start(QStringLiteral(CONVERTER_EXE), arguments);
     }
     Run run;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(60000 * slowdown)) {
         process.kill();
         process.waitForFinished();
         run.output = QStringLiteral("<converter did not finish>");
