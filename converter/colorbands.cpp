@@ -90,15 +90,6 @@ QColor ColorBands::color(int band) const
     return paletteColor(palette, double(std::clamp(band, 0, bands - 1)) / (bands - 1));
 }
 
-QString ColorBands::kmlColor(const QColor &color)
-{
-    return QStringLiteral("%1%2%3%4")
-        .arg(color.alpha(), 2, 16, QLatin1Char('0'))
-        .arg(color.blue(), 2, 16, QLatin1Char('0'))
-        .arg(color.green(), 2, 16, QLatin1Char('0'))
-        .arg(color.red(), 2, 16, QLatin1Char('0'));
-}
-
 QString ColorBands::boundText(int index) const
 {
     return roundedText(fromScale(low + index * width), precision, scale);

@@ -40,8 +40,6 @@ public:
     QColor color(int band) const;
     // Readings without a value of the channel.
     static QColor noValueColor() { return {0x9e, 0x9e, 0x9e}; }
-    // KML's aabbggrr.
-    static QString kmlColor(const QColor &color);
     // The legend's text for a band, rounded to readable numbers that still tell every band
     // apart: "12.5 – 13.75"; with a fixed range the end bands read "≤ 10" and "≥ 90".
     QString rangeText(int band) const;
