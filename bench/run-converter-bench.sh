@@ -21,6 +21,8 @@ cmake --build build-bench -j"$(nproc)" --target PendrixToKMZ bench_make_logs >/d
 converter=$PWD/build-bench/bin/PendrixToKMZ.exe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A configuration folder of its own, so that the developer's settings file is never read.
+export XDG_CONFIG_HOME="$work/config"
 
 # Prints "seconds kilobytes" of one command, run RUNS times: the median of each.
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

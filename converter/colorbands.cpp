@@ -1,62 +1,107 @@
 #include "colorbands.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
 
-// Nine evenly spaced samples of matplotlib's viridis.
-const std::array<QRgb, ColorBands::count> viridis = {
-    0x440154, 0x472c7a, 0x3b518b, 0x2c718e, 0x21908d, 0x27ad81, 0x5cc863, 0xaadc32, 0xfde725};
+constexpr int mostDigits = 15;
+// A rounded bound may move by this share of a band's width.
+constexpr double roundingAllowed = 0.05;
 
-// As many decimals as the band width needs to tell neighbouring bounds apart.
-QString boundText(double value, double width)
+// `value` with `decimals` decimals, or, for a log scale, with `digits` significant digits.
+QString roundedText(double value, int precision, ColorScale scale)
 {
-    const int decimals = std::clamp(1 - int(std::floor(std::log10(width))), 0, 6);
+    int decimals = precision;
+    if (scale == ColorScale::Log && value > 0) {
+        decimals = precision - 1 - int(std::floor(std::log10(value)));
+        if (decimals < 0) {
+            const double step = std::pow(10.0, double(-decimals));
+            value = std::round(value / step) * step;
+            decimals = 0;
+        }
+    }
     QString text = QString::number(value, 'f', decimals);
     if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0) {
         text.remove(0, 1);
     }
-    return text;
+    return text.replace(QLatin1Char('-'), QChar(0x2212)); // a minus sign, not a hyphen
 }
 
 } // namespace
 
-ColorBands::ColorBands(double minimum, double maximum)
+ColorBands::ColorBands(double minimum, double maximum, const ColorScaleOptions &options)
+    : scale(options.scale), palette(options.palette),
+      bands(
+          std::clamp(options.bands, ColorScaleOptions::fewestBands, ColorScaleOptions::mostBands)),
+      fixedRange(options.range.has_value())
 {
+    double from = toScale(minimum);
+    double to = toScale(maximum);
     // A channel that never changes still gets a band in the middle of the ramp.
-    if (!(maximum > minimum)) {
-        const double half = std::max(std::fabs(minimum) * 0.5, 0.5);
-        minimum -= half;
-        maximum += half;
+    if (!(to > from)) {
+        const double half = scale == ColorScale::Log ? 0.5 : std::max(std::fabs(from) * 0.5, 0.5);
+        from -= half;
+        to += half;
     }
-    low = minimum;
-    width = (maximum - minimum) / count;
+    low = from;
+    width = (to - from) / bands;
+
+    // The fewest decimals (or significant digits) that keep every bound apart and close to
+    // its exact value.
+    for (precision = scale == ColorScale::Log ? 1 : 0; precision < mostDigits; ++precision) {
+        bool readable = true;
+        QString previous;
+        for (int index = 0; index <= bands && readable; ++index) {
+            const double exact = low + index * width;
+            const QString text = boundText(index);
+            const double shown = QString(text).replace(QChar(0x2212), QLatin1Char('-')).toDouble();
+            readable = text != previous && (scale == ColorScale::Linear || shown > 0) &&
+                       std::fabs(toScale(shown) - exact) <= roundingAllowed * width;
+            previous = text;
+        }
+        if (readable) {
+            break;
+        }
+    }
+}
+
+double ColorBands::toScale(double value) const
+{
+    return scale == ColorScale::Log ? std::log10(value) : value;
+}
+
+double ColorBands::fromScale(double value) const
+{
+    return scale == ColorScale::Log ? std::pow(10.0, value) : value;
 }
 
 int ColorBands::bandOf(double value) const
 {
-    const int band = int(std::floor((value - low) / width));
-    return std::clamp(band, 0, count - 1);
+    if (scale == ColorScale::Log && !(value > 0)) {
+        return -1;
+    }
+    const double band = std::floor((toScale(value) - low) / width);
+    return int(std::clamp(band, 0.0, double(bands - 1)));
 }
 
-QColor ColorBands::color(int band)
+QColor ColorBands::color(int band) const
 {
-    return {viridis[std::size_t(std::clamp(band, 0, count - 1))]};
+    return paletteColor(palette, double(std::clamp(band, 0, bands - 1)) / (bands - 1));
 }
 
-QString ColorBands::kmlColor(const QColor &color)
+QString ColorBands::boundText(int index) const
 {
-    return QStringLiteral("%1%2%3%4")
-        .arg(color.alpha(), 2, 16, QLatin1Char('0'))
-        .arg(color.blue(), 2, 16, QLatin1Char('0'))
-        .arg(color.green(), 2, 16, QLatin1Char('0'))
-        .arg(color.red(), 2, 16, QLatin1Char('0'));
+    return roundedText(fromScale(low + index * width), precision, scale);
 }
 
 QString ColorBands::rangeText(int band) const
 {
-    return boundText(lowerBound(band), width) + QStringLiteral(" – ") +
-           boundText(upperBound(band), width);
+    if (fixedRange && band == 0) {
+        return QStringLiteral("≤ ") + boundText(1);
+    }
+    if (fixedRange && band == bands - 1) {
+        return QStringLiteral("≥ ") + boundText(band);
+    }
+    return boundText(band) + QStringLiteral(" – ") + boundText(band + 1);
 }

@@ -1,31 +1,61 @@
 #ifndef PENDRIX_COLORBANDS_H
 #define PENDRIX_COLORBANDS_H
 
+#include "palettes.h"
+
 #include <QColor>
 #include <QString>
+#include <optional>
+#include <utility>
 
-// Equal-width bands over a channel's range, coloured along viridis, a ramp whose steps look
-// equally far apart and that stays readable for colour-blind users and in grey.
+enum class ColorScale { Linear, Log };
+
+// How the readings are coloured: over a fixed range or the readings' own, in how many bands,
+// on which scale and along which ramp.
+struct ColorScaleOptions {
+    static constexpr int defaultBands = 9;
+    static constexpr int fewestBands = 2;
+    static constexpr int mostBands = 12;
+
+    std::optional<std::pair<double, double>> range;
+    int bands = defaultBands;
+    ColorScale scale = ColorScale::Linear;
+    Palette palette = Palette::Viridis;
+};
+
+// Bands of equal width (on a log scale, of equal ratio) from the minimum to the maximum,
+// coloured along a palette from its dark end to its bright end.
 class ColorBands {
 public:
-    static constexpr int count = 9;
+    // `minimum` and `maximum` are the fixed range when the options give one, else the range of
+    // the readings; on a log scale both must be positive.
+    ColorBands(double minimum, double maximum, const ColorScaleOptions &options);
 
-    ColorBands(double minimum, double maximum);
-
+    int count() const { return bands; }
+    // Values outside the range take the first or last band; -1 for a value a log scale cannot
+    // show (0 or less).
     int bandOf(double value) const;
-    double lowerBound(int band) const { return low + band * width; }
-    double upperBound(int band) const { return low + (band + 1) * width; }
-    static QColor color(int band);
+    double lowerBound(int band) const { return fromScale(low + band * width); }
+    double upperBound(int band) const { return fromScale(low + (band + 1) * width); }
+    QColor color(int band) const;
     // Readings without a value of the channel.
     static QColor noValueColor() { return {0x9e, 0x9e, 0x9e}; }
-    // KML's aabbggrr.
-    static QString kmlColor(const QColor &color);
-    // "12.5 – 13.75"
+    // The legend's text for a band, rounded to readable numbers that still tell every band
+    // apart: "12.5 – 13.75"; with a fixed range the end bands read "≤ 10" and "≥ 90".
     QString rangeText(int band) const;
 
 private:
-    double low;
-    double width;
+    double toScale(double value) const;
+    double fromScale(double value) const;
+    QString boundText(int index) const;
+
+    ColorScale scale;
+    Palette palette;
+    int bands;
+    bool fixedRange;
+    double low = 0;   // in scale units
+    double width = 1; // in scale units
+    int precision = 0;
 };
 
 #endif

@@ -8,14 +8,16 @@
 struct CommandLine {
     enum class Action { Convert, ShowHelp, ShowVersion, Fail };
     Action action = Action::Fail;
-    ConversionOptions options;
+    ConversionOptions paths; // the three paths
+    QList<SettingEntry> settings;
     QString error; // for Fail
     QString helpText;
 };
 
 // Reads `arguments` (the program name first). An argument is an option only when it is one
 // of the converter's options (--help, --version, --name=value); every other argument is a
-// path, even one that starts with "-". There must be three paths: KMZ, GPS log, PX log.
+// path, even one that starts with "-". There must be three paths: KMZ, GPS log, PX log. The
+// options' values are checked here, so that a bad one is a usage error.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 #endif

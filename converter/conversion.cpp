@@ -5,7 +5,10 @@
 #include "kmlwriter.h"
 #include "kmzarchive.h"
 #include "kmzimages.h"
+#include "messages.h"
+#include "pxdirectives.h"
 #include "pxlog.h"
+#include "settingsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +22,11 @@ constexpr int progressEvery = 4096;
 struct ChannelStats {
     qint64 values = 0;  // non-empty values
     qint64 numbers = 0; // of those, the ones that are numbers
+    // Of the placed readings:
     double minimum = std::numeric_limits<double>::infinity();
     double maximum = -std::numeric_limits<double>::infinity();
+    double positiveMinimum = std::numeric_limits<double>::infinity();
+    qint64 notPositive = 0; // values a log scale cannot show
 
     bool isNumeric() const { return numbers > 0 && numbers == values; }
 };
@@ -55,7 +61,7 @@ bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &r
 {
     const QString fileName = QFileInfo(options.pxPath).fileName();
     SkipLog skips(fileName);
-    PxLog log(options.dataZoneMinutes, options.timeOffset, skips);
+    PxLog log(options.zoneChoice(), options.timeOffset, skips);
     if (!log.open(options.pxPath, error)) {
         return false;
     }
@@ -95,6 +101,11 @@ bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &r
                 if (match.outcome == MatchOutcome::Matched) {
                     stats.minimum = qMin(stats.minimum, *value);
                     stats.maximum = qMax(stats.maximum, *value);
+                    if (*value > 0) {
+                        stats.positiveMinimum = qMin(stats.positiveMinimum, *value);
+                    } else {
+                        ++stats.notPositive;
+                    }
                 }
             }
         }
@@ -163,11 +174,13 @@ bool chooseChannel(const ConversionOptions &options, const QStringList &names,
                     numeric.append(names[i]);
                 }
             }
-            error =
-                QStringLiteral("The PX log has no numeric column \"%1\" for --channel. Its "
-                               "numeric columns are: %2.")
-                    .arg(options.channel, numeric.isEmpty() ? QStringLiteral("none")
-                                                            : numeric.join(QStringLiteral(", ")));
+            error = QStringLiteral("The PX log has no numeric column \"%1\" for the channel (%2). "
+                                   "Its numeric columns are: %3. Choose one with %4.")
+                        .arg(options.channel,
+                             sourceText(options.sources.value(QStringLiteral("channel"))),
+                             numeric.isEmpty() ? QStringLiteral("none")
+                                               : numeric.join(QStringLiteral(", ")),
+                             settingAdvice(QStringLiteral("channel")));
             return false;
         }
         return true;
@@ -204,7 +217,7 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
     kml.beginReadings();
 
     SkipLog ignored(QString(), 0);
-    PxLog log(options.dataZoneMinutes, options.timeOffset, ignored);
+    PxLog log(options.zoneChoice(), options.timeOffset, ignored);
     if (!log.open(options.pxPath, error)) {
         return false;
     }
@@ -230,34 +243,107 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
     }
     kml.end();
     if (kml.hasError()) {
-        error = archive.errorString();
+        error = archive.whyWritingFailed();
         return false;
     }
-    const auto addImage = [&](const char *path, const QByteArray &png) {
-        if (!archive.beginEntry(QString::fromLatin1(path), false) ||
-            archive.entry().write(png) != png.size()) {
-            error = archive.errorString();
+    const auto addImage = [&](const QString &path, const QByteArray &png) {
+        if (!archive.beginEntry(path, false) || archive.entry().write(png) != png.size()) {
+            error = archive.whyWritingFailed();
             return false;
         }
         return true;
     };
-    if (!addImage(dotImagePath, dotImagePng())) {
+    for (int band = 0; bands && band < bands->count(); ++band) {
+        if (!addImage(dotImagePath(band), dotImagePng(bands->color(band)))) {
+            return false;
+        }
+    }
+    if (!addImage(dotImagePath(-1), dotImagePng(ColorBands::noValueColor()))) {
         return false;
     }
-    if (bands && !addImage(legendImagePath, legendImagePng(*bands, channelName))) {
+    if (bands &&
+        !addImage(QString::fromLatin1(legendImagePath), legendImagePng(*bands, channelName))) {
         return false;
     }
     return true;
 }
 
+// The settings in force: the command line's, then the PX log's directives, then the
+// settings file's.
+bool gatherSettings(const QList<SettingEntry> &commandLine, ConversionOptions &options,
+                    Report &report, QString &error)
+{
+    const QString settingsPath = settingsFilePath();
+    SettingsFileContents file;
+    PxDirectives directives;
+    if (!readSettingsFile(settingsPath, file, error) ||
+        !readPxDirectives(options.pxPath, directives, error)) {
+        return false;
+    }
+    for (const QList<SettingEntry> &layer : {file.settings, directives.settings, commandLine}) {
+        for (const SettingEntry &entry : layer) {
+            if (const std::optional<QString> takes = applySetting(entry, options)) {
+                error = badSettingMessage(entry, *takes);
+                return false;
+            }
+        }
+    }
+    if (const std::optional<QString> conflict = settingsConflict(options)) {
+        error = *conflict;
+        return false;
+    }
+    for (const QString &line :
+         settingsReport(settingsPath, file.exists, describeSettings(options))) {
+        report.line(line);
+    }
+    if (!file.otherNames.isEmpty()) {
+        report.line(notSettingsInFileLine(file.otherNames));
+    }
+    if (!directives.otherNames.isEmpty()) {
+        report.line(notSettingsInPxLogLine(directives.otherNames));
+    }
+    return true;
+}
+
+// The colour bands of the channel, or none when it has no value to colour by.
+std::optional<ColorBands> colorBands(const ConversionOptions &options, const ChannelStats &stats,
+                                     const QString &channelName, Report &report)
+{
+    const ColorScaleOptions &colors = options.colors;
+    const bool log = colors.scale == ColorScale::Log;
+    if (log && stats.notPositive > 0) {
+        report.line(QStringLiteral("%1 placed readings of \"%2\" are 0 or less, which a log "
+                                   "scale cannot show: they are drawn grey as \"no value\".")
+                        .arg(groupedNumber(stats.notPositive), channelName));
+    }
+    if (colors.range) {
+        return ColorBands(colors.range->first, colors.range->second, colors);
+    }
+    const double minimum = log ? stats.positiveMinimum : stats.minimum;
+    if (minimum <= stats.maximum) {
+        return ColorBands(minimum, stats.maximum, colors);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-ExitCode convert(const ConversionOptions &options, Report &report)
+ZoneChoice ConversionOptions::zoneChoice() const
+{
+    const bool onCommandLine =
+        sources.value(QStringLiteral("data-tz")).kind == SettingSource::Kind::CommandLine &&
+        sources.contains(QStringLiteral("data-tz"));
+    return {onCommandLine ? dataZoneMinutes : std::nullopt, dataZoneMinutes.value_or(0)};
+}
+
+ExitCode convert(const ConversionOptions &paths, const QList<SettingEntry> &commandLine,
+                 Report &report)
 {
     const auto fail = [&report](const QString &message) {
         report.error(message);
         return ConversionFailed;
     };
+    ConversionOptions options = paths;
     if (options.kmzPath.isEmpty()) {
         return fail(QStringLiteral("No KMZ file to write was given. Choose the output KMZ file "
                                    "and try again."));
@@ -269,6 +355,11 @@ ExitCode convert(const ConversionOptions &options, Report &report)
                             .arg(shown(options.kmzPath)));
         }
     }
+    QString error;
+    // Before the GPS log, so that the date, the widest gap and the zone apply to it.
+    if (!gatherSettings(commandLine, options, report, error)) {
+        return fail(error);
+    }
     // Found out before the long work: whether the KMZ can be written at all.
     KmzArchive archive(options.kmzPath);
     if (!archive.open()) {
@@ -277,11 +368,11 @@ ExitCode convert(const ConversionOptions &options, Report &report)
                         .arg(shown(options.kmzPath), archive.errorString()));
     }
 
-    QString error;
     Track track;
     GpsLogOptions gpsOptions;
     gpsOptions.fallbackDay = options.gpsDay;
-    gpsOptions.defaultZoneMinutes = options.dataZoneMinutes.value_or(0);
+    gpsOptions.defaultZoneMinutes = options.zoneChoice().otherwise;
+    gpsOptions.commandLineZoneMinutes = options.zoneChoice().commandLine;
     if (!readGpsLog(options.gpsPath, gpsOptions, report, track, error)) {
         return fail(error);
     }
@@ -293,14 +384,15 @@ ExitCode convert(const ConversionOptions &options, Report &report)
     }
     reportMatching(report, survey);
     if (survey.matched == 0) {
-        return fail(
-            QStringLiteral("No reading of the PX log falls on the GPS track. The readings "
-                           "run from %1 to %2, the track from %3 to %4. If the clocks "
-                           "differ, shift the readings with --time-offset=SECONDS, or give "
-                           "the PX log's time zone in a first line such as \"# tz=+02:00\".")
-                .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
-                     formatReadableUtc(track.points().front().time),
-                     formatReadableUtc(track.points().back().time)));
+        return fail(QStringLiteral("No reading of the PX log falls on the GPS track. The readings "
+                                   "run from %1 to %2, the track from %3 to %4. If the clocks "
+                                   "differ, shift the readings with %5; if the PX log's times "
+                                   "are local, give its zone in a first line such as "
+                                   "\"# tz=+02:00\".")
+                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
+                             formatReadableUtc(track.points().front().time),
+                             formatReadableUtc(track.points().back().time),
+                             settingAdvice(QStringLiteral("time-offset"))));
     }
 
     int channel = -1;
@@ -309,10 +401,8 @@ ExitCode convert(const ConversionOptions &options, Report &report)
     }
     std::optional<ColorBands> bands;
     if (channel >= 0) {
-        const ChannelStats &stats = survey.channels[std::size_t(channel)];
-        if (stats.minimum <= stats.maximum) {
-            bands.emplace(stats.minimum, stats.maximum);
-        }
+        bands = colorBands(options, survey.channels[std::size_t(channel)], columnNames[channel],
+                           report);
         report.line(QStringLiteral("Colouring the readings by \"%1\"").arg(columnNames[channel]));
     } else {
         report.line(QStringLiteral("No column of the PX log holds numbers; the readings are all "

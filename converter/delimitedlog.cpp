@@ -1,9 +1,7 @@
 #include "delimitedlog.h"
 
+#include "numbertext.h"
 #include "timeparse.h"
-
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -134,11 +132,5 @@ std::optional<double> DelimitedLog::number(const QByteArray &field) const
     if (separator == Delimiter::Semicolon) {
         text.replace(',', '.');
     }
-    const char *begin = text.constData();
-    char *end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end != begin + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return parseDecimal({text.constData(), std::size_t(text.size())});
 }

@@ -1,6 +1,7 @@
 #include "gpslog.h"
 
 #include "delimitedlog.h"
+#include "messages.h"
 #include "nmea.h"
 #include "textlogfile.h"
 
@@ -61,7 +62,8 @@ bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, S
     if (!builder.finish(options.fallbackDay)) {
         error = QStringLiteral("The GPS log carries no date (it has no RMC or ZDA sentence with "
                                "a valid fix), so its times of day cannot be placed. Give the day "
-                               "the log was recorded with --date=YYYY-MM-DD.");
+                               "the log was recorded with %1.")
+                    .arg(settingAdvice(QStringLiteral("date")));
         return false;
     }
     return true;
@@ -96,7 +98,8 @@ bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &repo
     // A row with a time and a position takes more than 16 bytes.
     track.reserve(std::size_t(qMin<qint64>(file.size() / 16, maxReservedFixes)));
     const TimeColumns timeColumns = log.timeColumns();
-    const int zone = log.zoneFromComment().value_or(options.defaultZoneMinutes);
+    const int zone = ZoneChoice{options.commandLineZoneMinutes, options.defaultZoneMinutes}.forLog(
+        log.zoneFromComment());
     DelimitedLog::Row row;
     while (log.nextRow(row)) {
         const std::optional<TimeMs> time = parseTimestamp(log.timeText(row, timeColumns), zone);

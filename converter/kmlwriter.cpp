@@ -86,6 +86,12 @@ QString xmlText(const QString &text)
 
 } // namespace
 
+QString dotImagePath(int band)
+{
+    return band >= 0 ? QStringLiteral("files/dot-%1.png").arg(band)
+                     : QStringLiteral("files/dot-no-value.png");
+}
+
 KmlWriter::KmlWriter(QIODevice *device) : xml(device)
 {
     // No indentation: it would add a third to the text that is written and compressed.
@@ -122,14 +128,16 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
 
 void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
 {
-    const auto iconStyle = [this](const QString &id, const QColor &color) {
+    // Each band has a dot image in its own colour, and the icon colour stays white: viewers
+    // that do not tint icons would otherwise draw every dot the same.
+    const auto iconStyle = [this](const QString &id, int band) {
         xml.writeStartElement(QStringLiteral("Style"));
         xml.writeAttribute(QStringLiteral("id"), id);
         xml.writeStartElement(QStringLiteral("IconStyle"));
-        xml.writeTextElement(QStringLiteral("color"), ColorBands::kmlColor(color));
+        xml.writeTextElement(QStringLiteral("color"), QStringLiteral("ffffffff"));
         xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0.7"));
         xml.writeStartElement(QStringLiteral("Icon"));
-        xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(dotImagePath));
+        xml.writeTextElement(QStringLiteral("href"), dotImagePath(band));
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("LabelStyle"));
@@ -145,11 +153,11 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
     xml.writeEndElement();
     xml.writeEndElement();
     if (bands) {
-        for (int band = 0; band < ColorBands::count; ++band) {
-            iconStyle(bandStyle(band), ColorBands::color(band));
+        for (int band = 0; band < bands->count(); ++band) {
+            iconStyle(bandStyle(band), band);
         }
     }
-    iconStyle(noValueStyle, ColorBands::noValueColor());
+    iconStyle(noValueStyle, -1);
 }
 
 void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)

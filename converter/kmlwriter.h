@@ -11,8 +11,9 @@
 #include <QXmlStreamWriter>
 #include <optional>
 
-// Names of the images inside the KMZ.
-inline const char *const dotImagePath = "files/dot.png";
+// Names of the images inside the KMZ: a dot in each band's colour (band -1: no value), and
+// the legend.
+QString dotImagePath(int band);
 inline const char *const legendImagePath = "files/legend.png";
 
 // Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the document's

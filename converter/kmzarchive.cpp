@@ -115,9 +115,19 @@ uLong readFile(voidpf /*opaque*/, voidpf /*stream*/, void * /*buffer*/, uLong /*
 
 uLong writeFile(voidpf /*opaque*/, voidpf stream, const void *buffer, uLong size)
 {
-    const qint64 written =
-        static_cast<QSaveFile *>(stream)->write(static_cast<const char *>(buffer), qint64(size));
-    return written < 0 ? 0 : uLong(written);
+    auto *file = static_cast<QSaveFile *>(stream);
+    const auto *data = static_cast<const char *>(buffer);
+    auto left = qint64(size);
+    // After a short write (the disk filled up) one more write fails, and gives the reason.
+    while (left > 0) {
+        const qint64 written = file->write(data, left);
+        if (written <= 0) {
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    return uLong(qint64(size) - left);
 }
 
 ZPOS64_T tellFile(voidpf /*opaque*/, voidpf stream)
@@ -174,7 +184,9 @@ bool KmzArchive::open()
         error = QStringLiteral("its folder does not exist");
         return false;
     }
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a failed write fails in the call that wrote, where its reason is kept.
+    // minizip buffers on its own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;
     }
@@ -214,9 +226,7 @@ bool KmzArchive::beginEntry(const QString &name, bool compress)
         static_cast<zipFile>(zip), entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
         compress ? Z_DEFLATED : 0, compress ? Z_DEFAULT_COMPRESSION : 0, compress ? 1 : 0);
     if (result != ZIP_OK) {
-        error = file.error() != QFileDevice::NoError
-                    ? file.errorString()
-                    : QStringLiteral("the archive entry could not be started");
+        error = fileFailure(QStringLiteral("the archive entry could not be started"));
         return false;
     }
     device = std::make_unique<EntryDevice>(static_cast<zipFile>(zip));
@@ -239,8 +249,7 @@ bool KmzArchive::endEntry()
     device.reset();
     if (zipCloseFileInZip(static_cast<zipFile>(zip)) != ZIP_OK || writeFailed ||
         file.error() != QFileDevice::NoError) {
-        error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                     : QStringLiteral("writing the archive failed");
+        error = fileFailure(QStringLiteral("writing the archive failed"));
         return false;
     }
     return true;
@@ -254,13 +263,11 @@ bool KmzArchive::commit()
     const int closed = zipClose(static_cast<zipFile>(zip), nullptr);
     zip = nullptr;
     if (closed != ZIP_OK || file.error() != QFileDevice::NoError) {
-        error = file.error() != QFileDevice::NoError
-                    ? file.errorString()
-                    : QStringLiteral("the archive could not be finished");
+        error = fileFailure(QStringLiteral("the archive could not be finished"));
         return false;
     }
     if (!file.commit()) {
-        error = file.errorString();
+        error = fileFailure(file.errorString());
         return false;
     }
     return true;
@@ -269,6 +276,28 @@ bool KmzArchive::commit()
 QString KmzArchive::errorString() const
 {
     return error;
+}
+
+QString KmzArchive::whyWritingFailed()
+{
+    if (entryOpen) {
+        // Waits for the compressing thread, which is the one that wrote to the file.
+        entryOpen = false;
+        device->finish();
+        device.reset();
+    }
+    if (error.isEmpty()) {
+        error = fileFailure(QStringLiteral("writing the archive failed"));
+    }
+    return error;
+}
+
+QString KmzArchive::fileFailure(const QString &otherwise) const
+{
+    if (!file.firstWriteError().isEmpty()) {
+        return file.firstWriteError();
+    }
+    return file.error() != QFileDevice::NoError ? file.errorString() : otherwise;
 }
 
 qint64 KmzArchive::size() const

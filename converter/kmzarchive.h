@@ -23,14 +23,40 @@ public:
     bool commit();
 
     QString errorString() const;
+    // After a write to an entry failed: why, from the file's own error where it has one.
+    // Ends the entry.
+    QString whyWritingFailed();
     qint64 size() const;
 
 private:
     class EntryDevice;
 
-    bool endEntry();
+    // A QSaveFile that remembers why its first write failed: Qt clears a file's error on the
+    // next call, and minizip goes on seeking and writing after a failure.
+    class OutputFile : public QSaveFile {
+    public:
+        using QSaveFile::QSaveFile;
+        QString firstWriteError() const { return firstError; }
 
-    QSaveFile file;
+    protected:
+        qint64 writeData(const char *data, qint64 length) override
+        {
+            const qint64 written = QSaveFile::writeData(data, length);
+            if (written < 0 && firstError.isEmpty()) {
+                firstError = errorString();
+            }
+            return written;
+        }
+
+    private:
+        QString firstError;
+    };
+
+    bool endEntry();
+    // The file's own reason for a failure, or `otherwise` when it has none.
+    QString fileFailure(const QString &otherwise) const;
+
+    OutputFile file;
     void *zip = nullptr;
     std::unique_ptr<EntryDevice> device;
     bool entryOpen = false;

@@ -24,14 +24,14 @@ QByteArray png(const QImage &image)
 
 } // namespace
 
-QByteArray dotImagePng()
+QByteArray dotImagePng(const QColor &color)
 {
     QImage image(dotSize, dotSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0, 0, 0, 160), 2));
-    painter.setBrush(Qt::white);
+    painter.setBrush(color);
     painter.drawEllipse(QRectF(3, 3, dotSize - 6, dotSize - 6));
     painter.end();
     return png(image);
@@ -47,7 +47,7 @@ QByteArray legendImagePng(const ColorBands &bands, const QString &channelName)
     const QFontMetrics titleMetrics(titleFont);
 
     QStringList labels;
-    for (int band = ColorBands::count - 1; band >= 0; --band) {
+    for (int band = bands.count() - 1; band >= 0; --band) {
         labels.append(bands.rangeText(band));
     }
     labels.append(QStringLiteral("no value"));
@@ -71,9 +71,9 @@ QByteArray legendImagePng(const ColorBands &bands, const QString &channelName)
     painter.setFont(font);
     for (int row = 0; row < labels.size(); ++row) {
         const int top = legendMargin + rowHeight * (row + 1);
-        const bool isBand = row < ColorBands::count;
+        const bool isBand = row < bands.count();
         const QColor swatch =
-            isBand ? ColorBands::color(ColorBands::count - 1 - row) : ColorBands::noValueColor();
+            isBand ? bands.color(bands.count() - 1 - row) : ColorBands::noValueColor();
         painter.setPen(QColor(0, 0, 0, 120));
         painter.setBrush(swatch);
         painter.drawEllipse(

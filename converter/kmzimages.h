@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-// A white dot on transparency, as PNG; IconStyle colours tint it per band.
-QByteArray dotImagePng();
+// A dot of `color` on transparency, as PNG.
+QByteArray dotImagePng(const QColor &color);
 
 // The legend shown over the map: the channel's name, then one swatch and value range per band
 // (highest on top), and a grey swatch for readings without a value. Needs a QGuiApplication

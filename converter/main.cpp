@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <clocale>
 #include <csignal>
 
 int main(int argc, char *argv[])
@@ -19,8 +18,6 @@ int main(int argc, char *argv[])
     QGuiApplication application(qtArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("PendrixToKMZ.exe"));
     QGuiApplication::setApplicationVersion(QStringLiteral(PENDRIX_VERSION));
-    // Numbers in logs use a decimal point whatever the user's locale says.
-    std::setlocale(LC_NUMERIC, "C");
 
 #ifdef SIGXFSZ
     // Past a file-size limit a write should fail like on a full disk, so that the user gets a
@@ -40,7 +37,7 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
-        report.line(commandLine.helpText.trimmed());
+        report.line(commandLine.helpText);
         return Converted;
     case CommandLine::Action::ShowVersion:
         report.line(QStringLiteral("PendrixToKMZ.exe %1").arg(QStringLiteral(PENDRIX_VERSION)));
@@ -53,5 +50,5 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Convert:
         break;
     }
-    return convert(commandLine.options, report);
+    return convert(commandLine.paths, commandLine.settings, report);
 }

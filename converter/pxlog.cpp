@@ -14,7 +14,7 @@ bool PxLog::open(const QString &path, QString &error)
         return false;
     }
     timeColumns = log->timeColumns();
-    zone = optionZone.value_or(log->zoneFromComment().value_or(0));
+    zone = zones.forLog(log->zoneFromComment());
     const QList<QByteArray> &header = log->columns();
     QSet<QString> taken; // a log may have thousands of columns
     for (int i = 0; i < header.size(); ++i) {
@@ -39,6 +39,11 @@ bool PxLog::next(Reading &reading)
         const std::optional<TimeMs> time = parseTimestamp(log->timeText(row, timeColumns), zone);
         if (!time) {
             skips.skip(row.lineNumber, QStringLiteral("time not understood"));
+            continue;
+        }
+        if (!isWritableTime(*time + offset)) {
+            skips.skip(row.lineNumber, QStringLiteral("time outside the years 1 to 9999 with the "
+                                                      "time offset"));
             continue;
         }
         reading.time = *time + offset;

@@ -20,10 +20,9 @@ public:
         qint64 lineNumber = 0;
     };
 
-    // `zoneMinutes` is the zone for times without one when given on the command line; else
-    // the log's "# tz=" comment holds, else UTC.
-    PxLog(std::optional<int> zoneMinutes, TimeMs timeOffset, SkipLog &skips)
-        : optionZone(zoneMinutes), offset(timeOffset), skips(skips)
+    // `zones` gives the zone of times without one, together with the log's "# tz=" line.
+    PxLog(ZoneChoice zones, TimeMs timeOffset, SkipLog &skips)
+        : zones(zones), offset(timeOffset), skips(skips)
     {}
 
     bool open(const QString &path, QString &error);
@@ -41,7 +40,7 @@ public:
     int percentRead() const { return file.percentRead(); }
 
 private:
-    std::optional<int> optionZone;
+    ZoneChoice zones;
     TimeMs offset;
     SkipLog &skips;
     TextLogFile file;

@@ -1,18 +1,22 @@
 #include "timeparse.h"
 
+#include "numbertext.h"
+
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr qint64 msPerDay = 86400000;
 // Below this an epoch number is seconds (up to year 5138), above it milliseconds.
 constexpr double epochMillisecondsFrom = 1e11;
-// 9999-12-31T23:59:59.999Z: later numbers are no times.
-constexpr double latestTimeMs = 253402300799999.0;
+// 0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999Z: the years a time can be written in.
+constexpr TimeMs earliestTimeMs = -62135596800000;
+constexpr TimeMs latestTimeMs = 253402300799999;
+// The widest time offset: about 317 years.
+constexpr double maxOffsetSeconds = 1e10;
 
 // A small cursor over the bytes of one field.
 class Scanner {
@@ -21,6 +25,19 @@ public:
 
     bool atEnd() const { return pos >= text.size(); }
     char peek() const { return atEnd() ? '\0' : text.at(pos); }
+    // `word` in any case.
+    bool takeWord(const char *word)
+    {
+        int at = pos;
+        for (; *word != '\0'; ++word, ++at) {
+            const char c = at < text.size() ? text.at(at) : '\0';
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != *word) {
+                return false;
+            }
+        }
+        pos = at;
+        return true;
+    }
     bool take(char c)
     {
         if (peek() == c) {
@@ -69,7 +86,8 @@ private:
 
 std::optional<int> zoneAt(Scanner &scan)
 {
-    if (scan.take('Z') || scan.take('z')) {
+    // "UTC" is how the converter writes times in its messages.
+    if (scan.takeWord("UTC") || scan.takeWord("GMT") || scan.take('Z') || scan.take('z')) {
         return 0;
     }
     int sign = 0;
@@ -99,13 +117,12 @@ std::optional<int> zoneAt(Scanner &scan)
 
 std::optional<TimeMs> parseEpoch(const QByteArray &text)
 {
-    char *end = nullptr;
-    const double value = std::strtod(text.constData(), &end);
-    if (end != text.constData() + text.size() || !std::isfinite(value) || value < 0) {
+    const std::optional<double> value = parseDecimal({text.constData(), std::size_t(text.size())});
+    if (!value || *value < 0) {
         return std::nullopt;
     }
-    const double ms = value >= epochMillisecondsFrom ? value : value * 1000.0;
-    if (ms > latestTimeMs) {
+    const double ms = *value >= epochMillisecondsFrom ? *value : *value * 1000.0;
+    if (ms > double(latestTimeMs)) {
         return std::nullopt;
     }
     return TimeMs(std::llround(ms));
@@ -196,35 +213,49 @@ std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMi
         offset = *zone;
     }
     const qint64 days = daysFromCivil(year, month, day);
-    return days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * 1000LL + ms;
+    const TimeMs time =
+        days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * 1000LL + ms;
+    // A zone offset can carry a time across the first or the last year.
+    return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
+}
+
+bool isWritableTime(TimeMs time)
+{
+    return time >= earliestTimeMs && time <= latestTimeMs;
 }
 
 std::optional<TimeMs> parseDuration(const QByteArray &text)
 {
     const QByteArray trimmed = text.trimmed();
+    const bool negative = trimmed.startsWith('-');
+    double seconds = 0;
     if (trimmed.contains(':')) {
-        const bool negative = trimmed.startsWith('-');
         const QList<QByteArray> parts =
             trimmed.mid(negative || trimmed.startsWith('+') ? 1 : 0).split(':');
-        if (parts.size() != 3) {
+        const auto whole = [](const QByteArray &part) {
+            return !part.isEmpty() && std::all_of(part.cbegin(), part.cend(),
+                                                  [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (parts.size() != 3 || !whole(parts[0]) || !whole(parts[1]) || parts[0].size() > 9) {
             return std::nullopt;
         }
-        bool okH = false;
-        bool okM = false;
-        bool okS = false;
-        const int hours = parts[0].toInt(&okH);
-        const int minutes = parts[1].toInt(&okM);
-        const double seconds = parts[2].toDouble(&okS);
-        if (!okH || !okM || !okS || hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 ||
-            seconds >= 60) {
+        const std::optional<double> second =
+            parseDecimal({parts[2].constData(), std::size_t(parts[2].size())});
+        const int minutes = parts[1].toInt();
+        if (!second || *second < 0 || *second >= 60 || parts[2].startsWith('+') || minutes > 59) {
             return std::nullopt;
         }
-        const TimeMs ms = (hours * 3600LL + minutes * 60LL) * 1000 + std::llround(seconds * 1000);
-        return negative ? -ms : ms;
+        seconds = parts[0].toDouble() * 3600 + minutes * 60 + *second;
+        seconds = negative ? -seconds : seconds;
+    } else {
+        const std::optional<double> value =
+            parseDecimal({trimmed.constData(), std::size_t(trimmed.size())});
+        if (!value) {
+            return std::nullopt;
+        }
+        seconds = *value;
     }
-    bool ok = false;
-    const double seconds = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || std::fabs(seconds) > 1e10) {
+    if (std::fabs(seconds) > maxOffsetSeconds) {
         return std::nullopt;
     }
     return TimeMs(std::llround(seconds * 1000));

@@ -26,6 +26,8 @@ PendrixToKMZ.exe --version | grep -qx "PendrixToKMZ.exe $version"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A configuration folder of its own, so that no settings file of this machine's user is read.
+export XDG_CONFIG_HOME="$scratch/config"
 PendrixToKMZ.exe "$scratch/direct.kmz" examples/drive-gps.txt examples/drive-px.txt | tail -n 1
 test -s "$scratch/direct.kmz"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build the program and its Debian package, when
 # missing. With --tests, also the tools that the tests use beyond the build (GDAL's ogrinfo, an
-# independent KML reader).
+# independent KML reader; GPSBabel, which writes GPX, TCX, KML and FIT logs for the GPS log
+# readers to read; the locales, for reading numbers under a locale whose decimal separator is a
+# comma).
 set -euo pipefail
 
 packages=(
@@ -18,7 +20,7 @@ packages=(
     file
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin)
+    packages+=(gdal-bin locales-all)
 fi
 
 missing=()

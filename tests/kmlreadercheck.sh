@@ -6,6 +6,8 @@ converter=$1
 examples=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A configuration folder of its own, so that the developer's settings file is never read.
+export XDG_CONFIG_HOME="$scratch/config"
 
 "$converter" "$scratch/drive.kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
 summary=$(ogrinfo -ro -al -so "$scratch/drive.kmz" 2>&1)

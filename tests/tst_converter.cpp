@@ -1,4 +1,5 @@
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
+#include "colorbands.h"
 #include "kmzcontents.h"
 
 #include <QDir>
@@ -24,10 +25,24 @@ struct Run {
     QString output;
 };
 
-// `fileSizeLimitKb` > 0 runs the converter under that file-size limit, as on a nearly full disk.
-Run runConverter(const QStringList &arguments, int fileSizeLimitKb = 0)
+// An empty per-user configuration folder, so that no run reads the developer's own settings.
+QString emptyConfigHome()
+{
+    static const QTemporaryDir dir;
+    return dir.path();
+}
+
+// `configHome` is the per-user configuration folder the converter sees (empty: one without
+// settings). `fileSizeLimitKb` > 0 runs the converter under that file-size limit, as on a
+// nearly full disk.
+Run runConverter(const QStringList &arguments, const QString &configHome = QString(),
+                 int fileSizeLimitKb = 0)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       configHome.isEmpty() ? emptyConfigHome() : configHome);
+    process.setProcessEnvironment(environment);
     if (fileSizeLimitKb > 0) {
         process.start(
             QStringLiteral("/bin/sh"),
@@ -39,7 +54,7 @@ Run runConverter(const QStringList &arguments, int fileSizeLimitKb = 0)
         process.start(QStringLiteral(CONVERTER_EXE), arguments);
     }
     Run run;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(60000 * slowdown)) {
         process.kill();
         process.waitForFinished();
         run.output = QStringLiteral("<converter did not finish>");
@@ -110,6 +125,53 @@ QString exampleFixAt(const QByteArray &hhmmss)
     return {};
 }
 
+// The colour at the centre of a dot image in the KMZ.
+QColor dotColor(const QVector<ZipEntry> &entries, const QString &name)
+{
+    for (const ZipEntry &entry : entries) {
+        if (entry.name == name) {
+            const QImage image = QImage::fromData(entry.data, "PNG");
+            return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+        }
+    }
+    return {};
+}
+
+// The readings' style names and the images of a KMZ.
+struct KmzReadBack {
+    QStringList styles;
+    QStringList coordinates; // "lon,lat" of each reading
+    QVector<ZipEntry> entries;
+    KmlDocument kml;
+};
+
+KmzReadBack readBack(const QString &kmz)
+{
+    KmzReadBack back;
+    back.entries = readZip(kmz);
+    if (back.entries.isEmpty()) {
+        return back;
+    }
+    back.kml = parseKml(back.entries.first().data);
+    for (const KmlPlacemark &reading : back.kml.readings) {
+        back.styles.append(reading.styleUrl);
+        back.coordinates.append(reading.coordinates.section(QLatin1Char(','), 0, 1));
+    }
+    return back;
+}
+
+// Only the GGA sentences of an NMEA log: a log without any date.
+QByteArray ggaOnly(const QByteArray &log)
+{
+    QByteArray gga;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.startsWith("$GPGGA")) {
+            gga += line + '\n';
+        }
+    }
+    return gga;
+}
+
 } // namespace
 
 class ConverterTest : public QObject {
@@ -127,6 +189,14 @@ private slots:
     void oneHugeLineIsNoFix();
     void tenThousandColumns();
     void fullDiskKeepsTheOldKmz();
+    void settingsAndTheirOrder_data();
+    void settingsAndTheirOrder();
+    void colourScales_data();
+    void colourScales();
+    void palettes_data();
+    void palettes();
+    void legendLabels_data();
+    void legendLabels();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -142,13 +212,20 @@ void ConverterTest::examplesBecomeAKmz()
     QVERIFY(run.output.contains(QStringLiteral("Wrote ") + QDir::toNativeSeparators(kmz)));
 
     const QVector<ZipEntry> entries = readZip(kmz);
-    QCOMPARE(entries.size(), 3);
-    QCOMPARE(entries[0].name, QStringLiteral("doc.kml"));
+    QStringList names;
+    for (const ZipEntry &entry : entries) {
+        names.append(entry.name);
+    }
+    QCOMPARE(names, (QStringList{"doc.kml", "files/dot-0.png", "files/dot-1.png", "files/dot-2.png",
+                                 "files/dot-3.png", "files/dot-4.png", "files/dot-5.png",
+                                 "files/dot-6.png", "files/dot-7.png", "files/dot-8.png",
+                                 "files/dot-no-value.png", "files/legend.png"}));
     QVERIFY(entries[0].deflated);
-    QCOMPARE(entries[1].name, QStringLiteral("files/dot.png"));
-    QCOMPARE(entries[2].name, QStringLiteral("files/legend.png"));
-    QVERIFY(!QImage::fromData(entries[1].data, "PNG").isNull());
-    const QImage legend = QImage::fromData(entries[2].data, "PNG");
+    // Each dot is drawn in its band's colour: viridis from dark purple to yellow.
+    QCOMPARE(dotColor(entries, QStringLiteral("files/dot-0.png")), QColor(0x440154));
+    QCOMPARE(dotColor(entries, QStringLiteral("files/dot-8.png")), QColor(0xfde725));
+    QCOMPARE(dotColor(entries, QStringLiteral("files/dot-no-value.png")), QColor(0x9e9e9e));
+    const QImage legend = QImage::fromData(entries.last().data, "PNG");
     QVERIFY(legend.width() > 50 && legend.height() > 100);
 
     const KmlDocument kml = parseKml(entries[0].data);
@@ -164,6 +241,13 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 3),
              (QStringList{"ScreenOverlay", "Folder", "Folder"}));
     QCOMPARE(kml.styleIds.size(), 11); // track, nine bands, no value
+    // The icon colour stays white, so that viewers that tint icons show the image's own colour.
+    QCOMPARE(kml.styleIcons.value(QStringLiteral("band-3")), QStringLiteral("files/dot-3.png"));
+    QCOMPARE(kml.styleIcons.value(QStringLiteral("no-value")),
+             QStringLiteral("files/dot-no-value.png"));
+    for (const QString &color : kml.styleIconColors) {
+        QCOMPARE(color, QStringLiteral("ffffffff"));
+    }
 
     QSet<QString> bandsUsed;
     for (const KmlPlacemark &reading : kml.readings) {
@@ -234,6 +318,11 @@ void ConverterTest::readingsAndOptions_data()
     QTest::newRow("no numeric channel")
         << QByteArray("time,note\n2026-06-03T10:00:00Z,start\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#no-value"} << "drawn grey";
+    QTest::newRow("time offset past year 9999 skipped")
+        << QByteArray("time,cps\n9999-12-31T23:59:55Z,1\n2026-06-03T09:59:55Z,2\n")
+        << QStringList{"--time-offset=10"} << QStringList{"8.0000000,47.0005000"}
+        << QStringList{"#band-4"}
+        << "px.txt:2: time outside the years 1 to 9999 with the time offset";
     QTest::newRow("unreadable times skipped and shown")
         << QByteArray("time,cps\nsoon,1\n2026-06-03T10:00:00Z,2\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}
@@ -323,16 +412,17 @@ void ConverterTest::failuresLeaveNoTrace_data()
         << "gps.txt"
         << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T12:00:00Z,1\n")
         << "The readings run from 2026-06-03 12:00:00 UTC to 2026-06-03 12:00:00 UTC, the track "
-           "from "
-           "2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC. If the clocks differ, shift the "
-           "readings "
-           "with --time-offset=SECONDS, or give the PX log's time zone in a first line such as \"# "
-           "tz=+02:00\".";
+           "from 2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC. If the clocks differ, shift "
+           "the readings with --time-offset=SECONDS (or a line \"# time-offset=SECONDS\" at the "
+           "top of the PX log, or time-offset=SECONDS in the settings file PendrixToKMZ.ini); if "
+           "the PX log's times are local, give its zone in a first line such as \"# tz=+02:00\".";
     QTest::newRow("unknown channel")
         << "out.kmz"
         << "gps.txt"
         << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T10:00:05Z,1\n")
-        << "no numeric column \"dose\" for --channel. Its numeric columns are: cps.";
+        << "no numeric column \"dose\" for the channel (command line). Its numeric columns are: "
+           "cps. Choose one with --channel=NAME (or a line \"# channel=NAME\" at the top of the "
+           "PX log, or channel=NAME in the settings file PendrixToKMZ.ini).";
     QTest::newRow("KMZ in a folder that does not exist")
         << "nowhere/out.kmz"
         << "gps.txt"
@@ -403,6 +493,25 @@ void ConverterTest::wrongUsage_data()
     QTest::newRow("negative gap") << QStringList{"--max-gap=-1", "a", "b", "c"}
                                   << "--max-gap takes";
     QTest::newRow("unknown option is a path") << QStringList{"--fast", "a", "b", "c"} << "got 4";
+    QTest::newRow("offset of nan seconds")
+        << QStringList{"--time-offset=-0:0:nan", "a", "b", "c"} << "--time-offset takes";
+    QTest::newRow("infinite gap") << QStringList{"--max-gap=inf", "a", "b", "c"}
+                                  << "--max-gap takes";
+    QTest::newRow("hexadecimal reach")
+        << QStringList{"--max-outside=0x10", "a", "b", "c"} << "--max-outside takes";
+    QTest::newRow("one band") << QStringList{"--bands=1", "a", "b", "c"} << "--bands takes";
+    QTest::newRow("thirteen bands")
+        << QStringList{"--bands=13", "a", "b", "c"} << "--bands takes a whole number from 2 to 12";
+    QTest::newRow("range upside down")
+        << QStringList{"--range=5:1", "a", "b", "c"} << "--range takes";
+    QTest::newRow("range of nan") << QStringList{"--range=nan:1", "a", "b", "c"} << "--range takes";
+    QTest::newRow("unknown scale")
+        << QStringList{"--scale=cubic", "a", "b", "c"} << "--scale takes linear or log";
+    QTest::newRow("unknown palette")
+        << QStringList{"--palette=jet", "a", "b", "c"} << "--palette takes";
+    QTest::newRow("log scale over a range from 0")
+        << QStringList{"--scale=log", "--range=0:10", "a", "b", "c"}
+        << "needs a range whose minimum is above 0";
 }
 
 void ConverterTest::wrongUsage()
@@ -507,12 +616,310 @@ void ConverterTest::fullDiskKeepsTheOldKmz()
 
     const Run run = runConverter({kmz, QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
                                   QStringLiteral(EXAMPLES_DIR "/drive-px.txt")},
-                                 16);
+                                 QString(), 16);
     QCOMPARE(run.exitCode, 1);
+    // Why, in the words of the file's own error.
     QVERIFY2(run.output.contains(QStringLiteral("Error: Writing the KMZ file")),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral(" failed: File too large. Nothing was written")),
              qPrintable(run.output));
     QCOMPARE(readFile(kmz), QByteArray("earlier result"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drive.kmz"});
+}
+
+// A GPS log from 10:00:00 to 10:00:29 and 10:05:30 to 10:05:59; a reading at 10:00:10 UTC lies
+// at 47.0010 N, and each second of time offset moves it 0.0001° north.
+void ConverterTest::settingsAndTheirOrder_data()
+{
+    QTest::addColumn<QByteArray>("ini"); // the settings file, none when empty
+    QTest::addColumn<QByteArray>("px");
+    QTest::addColumn<QByteArray>("gps"); // empty: the GPS log above
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("latitude"); // of the first reading, when the run succeeds
+    QTest::addColumn<QString>("message");
+
+    const QByteArray rows = "time,cps,dose\n2026-06-03T10:00:10Z,1,5\n";
+    const QByteArray localRows = "time,cps\n2026-06-03 12:00:10,1\n";
+    QTest::newRow("default") << QByteArray() << rows << QByteArray() << QStringList{} << 0
+                             << "47.0010000"
+                             << "Matched 1 of 1";
+    QTest::newRow("settings file") << QByteArray("time-offset=5\n") << rows << QByteArray()
+                                   << QStringList{} << 0 << "47.0015000"
+                                   << "time offset 5 s (PendrixToKMZ.ini line 1)";
+    QTest::newRow("directive over settings file")
+        << QByteArray("[General]\ntime-offset=5\n") << "# time-offset = -3.5\n" + rows
+        << QByteArray() << QStringList{} << 0 << "47.0006500"
+        << "time offset −3.5 s (PX log line 1)";
+    QTest::newRow("command line over directive")
+        << QByteArray("time-offset=5\n") << "# time-offset=7\n" + rows << QByteArray()
+        << QStringList{"--time-offset=00:00:09"} << 0 << "47.0019000"
+        << "time offset 9 s (command line)";
+    QTest::newRow("zone from the settings file")
+        << QByteArray("data-tz=+02:00\n") << localRows << QByteArray() << QStringList{} << 0
+        << "47.0010000"
+        << "data zone +02:00 (PendrixToKMZ.ini line 1)";
+    QTest::newRow("log's own zone over zone directive")
+        << QByteArray("data-tz=-05:00\n") << "# data-tz=+01:00\n# tz=+02:00\n" + localRows
+        << QByteArray() << QStringList{} << 0 << "47.0010000"
+        << "data zone +01:00 (PX log line 1)";
+    QTest::newRow("zone option over the log's own zone")
+        << QByteArray() << "# tz=+05:00\n" + localRows << QByteArray()
+        << QStringList{"--data-tz=+02:00"} << 0 << "47.0010000"
+        << "Matched 1 of 1";
+    QTest::newRow("zone option over a table GPS log's own zone")
+        << QByteArray() << QByteArray("time,cps\n2026-06-03T10:00:05Z,1\n")
+        << QByteArray("# tz=+02:00\ntime,lat,lon\n2026-06-03 10:00:00,47,8\n"
+                      "2026-06-03 10:00:10,47.001,8\n")
+        << QStringList{"--data-tz=UTC"} << 0 << "47.0005000"
+        << "Matched 1 of 1";
+    QTest::newRow("zone directive for the GPS log")
+        << QByteArray() << QByteArray("# data-tz=+02:00\ntime,cps\n2026-06-03T10:00:05Z,1\n")
+        << QByteArray("time,lat,lon\n2026-06-03 12:00:00,47,8\n2026-06-03 12:00:10,47.001,8\n")
+        << QStringList{} << 0 << "47.0005000"
+        << "Matched 1 of 1";
+    QTest::newRow("date directive for the GPS log")
+        << QByteArray("date=2020-01-01\n") << "# date=2026-06-03\n" + rows
+        << ggaOnly(nmeaLog(30, 300)) << QStringList{} << 0 << "47.0010000"
+        << "date 2026-06-03 (PX log line 1)";
+    QTest::newRow("widest gap from a directive")
+        << QByteArray() << QByteArray("# max-gap=600\ntime,cps\n2026-06-03T10:02:00Z,1\n")
+        << QByteArray() << QStringList{} << 0 << "47.0029302"
+        << "max gap 600 s (PX log line 1)";
+    QTest::newRow("channel: directive over settings file")
+        << QByteArray("channel=cps\npalette=magma\nbands=4\nscale=log\nrange=1:100\n")
+        << "# CHANNEL=dose\n" + rows << QByteArray() << QStringList{} << 0 << "47.0010000"
+        << "channel \"dose\" (PX log line 1)\n  range 1 to 100 (PendrixToKMZ.ini line 5)\n"
+           "  bands 4 (PendrixToKMZ.ini line 3)\n  scale log (PendrixToKMZ.ini line 4)\n"
+           "  palette magma (PendrixToKMZ.ini line 2)";
+    QTest::newRow("metadata lines are no settings")
+        << QByteArray("colour=red\n") << "# serial=0042\n# Serial=7\n# operator=Ann\n" + rows
+        << QByteArray() << QStringList{} << 0 << "47.0010000"
+        << "Names in PendrixToKMZ.ini that are no setting, ignored: colour\n  Lines \"# "
+           "name=value\" at the top of the PX log that set nothing, kept as comments: serial, "
+           "operator";
+    QTest::newRow("directive after the header is a comment")
+        << QByteArray() << QByteArray("time,cps\n# time-offset=5\n2026-06-03T10:00:10Z,1\n")
+        << QByteArray() << QStringList{} << 0 << "47.0010000"
+        << "Matched 1 of 1";
+    QTest::newRow("bad directive")
+        << QByteArray() << "\n# time-offset=-0:0:nan\n" + rows << QByteArray() << QStringList{} << 1
+        << ""
+        << "Error: Line 2 of the PX log <px> sets time-offset to \"-0:0:nan\", but time-offset "
+           "takes seconds such as -3600 or 12.5, or [-]HH:MM:SS.";
+    QTest::newRow("bad directive, right option")
+        << QByteArray() << "# bands=20\n" + rows << QByteArray() << QStringList{"--bands=3"} << 1
+        << ""
+        << "Error: Line 1 of the PX log <px> sets bands to \"20\"";
+    QTest::newRow("bad value in the settings file")
+        << QByteArray("; mine\n\nmax-outside=-1\n") << rows << QByteArray() << QStringList{} << 1
+        << ""
+        << "Error: Line 3 of the settings file <ini> sets max-outside to \"-1\", but max-outside "
+           "takes a number of seconds, 0 or more.";
+    QTest::newRow("settings file line without a value")
+        << QByteArray("palette magma\n") << rows << QByteArray() << QStringList{} << 1 << ""
+        << "Error: Line 1 of the settings file <ini> is not \"name=value\"";
+    QTest::newRow("log scale and a range from 0, from two places")
+        << QByteArray("range=0:10\n") << rows << QByteArray() << QStringList{"--scale=log"} << 1
+        << ""
+        << "Error: scale=log (command line) needs a range whose minimum is above 0, but range "
+           "(PendrixToKMZ.ini line 1) starts at 0.";
+}
+
+void ConverterTest::settingsAndTheirOrder()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, px);
+    QFETCH(QByteArray, gps);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, latitude);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString configHome = dir.filePath(QStringLiteral("config"));
+    const QString settingsFile = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
+    if (!ini.isEmpty()) {
+        QVERIFY(QDir().mkpath(configHome + QStringLiteral("/pendrix")));
+        QVERIFY(writeFile(settingsFile, ini));
+    }
+    const QString gpsPath = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gpsPath, gps.isEmpty() ? nmeaLog(30, 300) : gps));
+    QVERIFY(writeFile(pxPath, px));
+
+    const Run run = runConverter(options + QStringList{kmz, gpsPath, pxPath}, configHome);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
+    message.replace(QStringLiteral("<px>"), pxPath).replace(QStringLiteral("<ini>"), settingsFile);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    if (exitCode == 0) {
+        const KmzReadBack back = readBack(kmz);
+        QVERIFY(!back.coordinates.isEmpty());
+        QCOMPARE(back.coordinates.first().section(QLatin1Char(','), 1), latitude);
+    } else {
+        QVERIFY(!QFileInfo::exists(kmz));
+    }
+}
+
+// A GPS log from 10:00:00 to 10:00:29; one reading each second from 10:00:00.
+void ConverterTest::colourScales_data()
+{
+    QTest::addColumn<QByteArrayList>("values");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("styles");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("fixed range: at, below and above")
+        << QByteArrayList{"-5", "0", "10", "45", "89.9", "90", "2e3"} << QStringList{"--range=0:90"}
+        << QStringList{"#band-0", "#band-0", "#band-1", "#band-4", "#band-8", "#band-8", "#band-8"}
+        << 9 << "range 0 to 90 (command line)";
+    QTest::newRow("fixed range wider than the readings")
+        << QByteArrayList{"40", "50"} << QStringList{"--range=-100:100", "--bands=4"}
+        << QStringList{"#band-2", "#band-3"} << 4 << "Matched 2 of 2";
+    QTest::newRow("four bands over the readings' own range")
+        << QByteArrayList{"0", "1", "2", "3", "4"} << QStringList{"--bands=4"}
+        << QStringList{"#band-0", "#band-1", "#band-2", "#band-3", "#band-3"} << 4
+        << "bands 4 (command line)";
+    QTest::newRow("twelve bands") << QByteArrayList{"0", "12"} << QStringList{"--bands=12"}
+                                  << QStringList{"#band-0", "#band-11"} << 12 << "Matched 2 of 2";
+    QTest::newRow("log scale, zero and negative readings grey")
+        << QByteArrayList{"1", "10", "100", "1000", "0", "-3", ""}
+        << QStringList{"--scale=log", "--bands=3"}
+        << QStringList{"#band-0",   "#band-1",   "#band-2",  "#band-2",
+                       "#no-value", "#no-value", "#no-value"}
+        << 3
+        << "2 placed readings of \"cps\" are 0 or less, which a log scale cannot show: they are "
+           "drawn grey as \"no value\".";
+    QTest::newRow("log scale over a fixed range")
+        << QByteArrayList{"0.5", "5", "50", "5000"}
+        << QStringList{"--scale=log", "--range=1:1000", "--bands=3"}
+        << QStringList{"#band-0", "#band-0", "#band-1", "#band-2"} << 3 << "scale log";
+}
+
+void ConverterTest::colourScales()
+{
+    QFETCH(QByteArrayList, values);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, styles);
+    QFETCH(int, bands);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    QByteArray log = "time,cps\n";
+    for (int i = 0; i < values.size(); ++i) {
+        log += "2026-06-03T10:00:" + QByteArray::number(i).rightJustified(2, '0') + "Z," +
+               values[i] + "\n";
+    }
+    QVERIFY(writeFile(px, log));
+
+    const Run run = runConverter(options + QStringList{kmz, gps, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    const KmzReadBack back = readBack(kmz);
+    QCOMPARE(back.styles, styles);
+    QCOMPARE(back.kml.styleIds.size(), bands + 2); // the track, the bands and no value
+    int dots = 0;
+    for (const ZipEntry &entry : back.entries) {
+        dots += entry.name.startsWith(QLatin1String("files/dot-")) ? 1 : 0;
+    }
+    QCOMPARE(dots, bands + 1);
+}
+
+void ConverterTest::palettes_data()
+{
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("last");
+
+    QTest::newRow("viridis") << "viridis" << QColor(0x440154) << QColor(0xfde725);
+    QTest::newRow("cividis") << "cividis" << QColor(0x00224e) << QColor(0xfee838);
+    QTest::newRow("magma") << "Magma" << QColor(0x000004) << QColor(0xfcfdbf);
+    QTest::newRow("plasma") << "plasma" << QColor(0x0d0887) << QColor(0xf0f921);
+    QTest::newRow("inferno") << "inferno" << QColor(0x000004) << QColor(0xfcffa4);
+}
+
+void ConverterTest::palettes()
+{
+    QFETCH(QString, palette);
+    QFETCH(QColor, first);
+    QFETCH(QColor, last);
+
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:00Z,1\n2026-06-03T10:00:01Z,2\n"));
+
+    const Run run = runConverter(
+        {QStringLiteral("--palette=") + palette, QStringLiteral("--bands=5"), kmz, gps, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const KmzReadBack back = readBack(kmz);
+    QCOMPARE(dotColor(back.entries, QStringLiteral("files/dot-0.png")), first);
+    QCOMPARE(dotColor(back.entries, QStringLiteral("files/dot-4.png")), last);
+    // The middle band lies between the ends, neither of them.
+    const QColor middle = dotColor(back.entries, QStringLiteral("files/dot-2.png"));
+    QVERIFY(middle.isValid() && middle != first && middle != last);
+}
+
+void ConverterTest::legendLabels_data()
+{
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("whole numbers do")
+        << 0.0 << 100.0 << 5 << false << false
+        << QStringList{"0 – 20", "20 – 40", "40 – 60", "60 – 80", "80 – 100"};
+    QTest::newRow("rounded, every band still apart")
+        << 0.0 << 100.0 << 9 << false << false
+        << QStringList{"0 – 11",  "11 – 22", "22 – 33", "33 – 44", "44 – 56",
+                       "56 – 67", "67 – 78", "78 – 89", "89 – 100"};
+    QTest::newRow("quarters keep two decimals")
+        << 0.0 << 1.0 << 4 << false << false
+        << QStringList{"0.00 – 0.25", "0.25 – 0.50", "0.50 – 0.75", "0.75 – 1.00"};
+    QTest::newRow("narrow bands far from zero")
+        << 1000.0 << 1000.3 << 3 << false << false
+        << QStringList{"1000.0 – 1000.1", "1000.1 – 1000.2", "1000.2 – 1000.3"};
+    QTest::newRow("fixed range marks the ends")
+        << -10.0 << 10.0 << 4 << false << true << QStringList{"≤ −5", "−5 – 0", "0 – 5", "≥ 5"};
+    QTest::newRow("log decades") << 1.0 << 1000.0 << 3 << true << false
+                                 << QStringList{"1 – 10", "10 – 100", "100 – 1000"};
+    QTest::newRow("log thirds of a decade")
+        << 1.0 << 100.0 << 6 << true << false
+        << QStringList{"1.0 – 2.2", "2.2 – 4.6", "4.6 – 10", "10 – 22", "22 – 46", "46 – 100"};
+}
+
+void ConverterTest::legendLabels()
+{
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(int, bands);
+    QFETCH(bool, log);
+    QFETCH(bool, fixed);
+    QFETCH(QStringList, labels);
+
+    ColorScaleOptions options;
+    options.bands = bands;
+    options.scale = log ? ColorScale::Log : ColorScale::Linear;
+    if (fixed) {
+        options.range = std::pair{minimum, maximum};
+    }
+    const ColorBands scale(minimum, maximum, options);
+    QStringList got;
+    for (int band = 0; band < scale.count(); ++band) {
+        got.append(scale.rangeText(band));
+    }
+    QCOMPARE(got, labels);
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

@@ -1,6 +1,8 @@
+#include "numbertext.h"
 #include "timeparse.h"
 
 #include <QTest>
+#include <clocale>
 
 class TimeParseTest : public QObject {
     Q_OBJECT
@@ -10,6 +12,7 @@ private slots:
     void timestamps();
     void durations_data();
     void durations();
+    void numbersIgnoreTheLocale();
 };
 
 void TimeParseTest::timestamps_data()
@@ -40,7 +43,19 @@ void TimeParseTest::timestamps_data()
     QTest::newRow("hour 24") << QByteArray("2026-06-03T24:00:00Z") << 0 << "";
     QTest::newRow("date only") << QByteArray("2026-06-03") << 0 << "";
     QTest::newRow("trailing junk") << QByteArray("2026-06-03T10:15:05Zx") << 0 << "";
+    QTest::newRow("as the converter writes it")
+        << QByteArray("2026-06-03 10:15:05 UTC") << 120 << "2026-06-03T10:15:05Z";
+    QTest::newRow("UTC in lower case, no space")
+        << QByteArray("2026-06-03T10:15:05utc") << 120 << "2026-06-03T10:15:05Z";
+    QTest::newRow("zone pushes past year 9999") << QByteArray("9999-12-31T23:30-01:00") << 0 << "";
+    QTest::newRow("default zone pushes past year 9999")
+        << QByteArray("9999-12-31 23:30") << -60 << "";
+    QTest::newRow("zone pushes before year 1") << QByteArray("0001-01-01T00:30+01:00") << 0 << "";
+    QTest::newRow("last moment") << QByteArray("9999-12-31T23:59:59.999Z") << 0
+                                 << "9999-12-31T23:59:59.999Z";
     QTest::newRow("words") << QByteArray("yesterday") << 0 << "";
+    QTest::newRow("epoch nan") << QByteArray("nan") << 0 << "";
+    QTest::newRow("epoch hexadecimal") << QByteArray("0x6A1B2C3D") << 0 << "";
     QTest::newRow("negative epoch") << QByteArray("-5") << 0 << "";
     QTest::newRow("empty") << QByteArray("") << 0 << "";
 }
@@ -67,6 +82,13 @@ void TimeParseTest::durations_data()
     QTest::newRow("negative clock form") << QByteArray("-00:00:30") << qint64(-30000) << true;
     QTest::newRow("minutes beyond 59") << QByteArray("00:60:00") << qint64(-1) << false;
     QTest::newRow("words") << QByteArray("an hour") << qint64(-1) << false;
+    QTest::newRow("clock form with nan") << QByteArray("-0:0:nan") << qint64(-1) << false;
+    QTest::newRow("clock form with inf") << QByteArray("0:0:inf") << qint64(-1) << false;
+    QTest::newRow("nan") << QByteArray("nan") << qint64(-1) << false;
+    QTest::newRow("infinity") << QByteArray("-infinity") << qint64(-1) << false;
+    QTest::newRow("beyond 317 years") << QByteArray("1e11") << qint64(-1) << false;
+    QTest::newRow("hours beyond 317 years") << QByteArray("9000000:00:00") << qint64(-1) << false;
+    QTest::newRow("signed parts") << QByteArray("00:-1:00") << qint64(-1) << false;
 }
 
 void TimeParseTest::durations()
@@ -80,6 +102,23 @@ void TimeParseTest::durations()
     if (valid) {
         QCOMPARE(*duration, ms);
     }
+}
+
+// Under a locale whose decimal separator is a comma, C's strtod would stop at the point.
+void TimeParseTest::numbersIgnoreTheLocale()
+{
+    QVERIFY2(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr,
+             "the de_DE.UTF-8 locale is missing (package locales-all)");
+    const std::optional<double> number = parseDecimal("12.5");
+    const std::optional<TimeMs> epoch = parseTimestamp("1780481705.5", 0);
+    const std::optional<TimeMs> offset = parseDuration("-3.25");
+    const std::optional<double> comma = parseDecimal("12,5");
+    std::setlocale(LC_ALL, "C");
+    QCOMPARE(number, std::optional<double>(12.5));
+    QVERIFY(epoch.has_value());
+    QCOMPARE(formatIsoUtc(*epoch), QStringLiteral("2026-06-03T10:15:05.500Z"));
+    QCOMPARE(offset, std::optional<TimeMs>(-3250));
+    QVERIFY(!comma.has_value());
 }
 
 QTEST_GUILESS_MAIN(TimeParseTest)

@@ -17,6 +17,8 @@ void WindowEndToEndTest::generatesTheExampleKmz()
 {
     ScratchDirectory scratch;
     qputenv("PATH", QFileInfo(QStringLiteral(CONVERTER_EXE)).absolutePath().toLocal8Bit());
+    // The converter inherits this: it reads no settings file of the developer's.
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
     const QString kmz = scratch.filePath(QStringLiteral("drive.kmz"));
 
     MainWindow window;

@@ -118,8 +118,25 @@ KmlDocument parseKml(const QByteArray &kml)
         if (element == QLatin1String("name")) {
             document.name = xml.readElementText();
         } else if (element == QLatin1String("Style")) {
-            document.styleIds.append(xml.attributes().value(QLatin1String("id")).toString());
-            xml.skipCurrentElement();
+            const QString id = xml.attributes().value(QLatin1String("id")).toString();
+            document.styleIds.append(id);
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("IconStyle")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == QLatin1String("color")) {
+                        document.styleIconColors.insert(id, xml.readElementText());
+                    } else if (xml.name() == QLatin1String("Icon")) {
+                        while (xml.readNextStartElement()) {
+                            document.styleIcons.insert(id, xml.readElementText());
+                        }
+                    } else {
+                        xml.skipCurrentElement();
+                    }
+                }
+            }
         } else if (element == QLatin1String("Folder")) {
             readFolder(xml, document);
         } else if (element == QLatin1String("ScreenOverlay")) {

@@ -31,7 +31,9 @@ struct KmlDocument {
     QString error;
     QString name;
     QStringList styleIds;
-    QStringList documentChildOrder; // element names directly under Document
+    QMap<QString, QString> styleIcons;      // style id: its icon's href
+    QMap<QString, QString> styleIconColors; // style id: its IconStyle colour, aabbggrr
+    QStringList documentChildOrder;         // element names directly under Document
     QStringList folderNames;
     QStringList trackParts;         // coordinates of each LineString
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"

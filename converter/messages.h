@@ -1,0 +1,35 @@
+#ifndef PENDRIX_MESSAGES_H
+#define PENDRIX_MESSAGES_H
+
+#include "settings.h"
+
+#include <QString>
+#include <QStringList>
+
+// The sentences about settings that the user reads, in one place, so that every message
+// that advises a setting names all three ways of giving it.
+
+// The name of the settings file.
+inline constexpr const char *settingsFileName = "PendrixToKMZ.ini";
+
+// `--time-offset=SECONDS (or a line "# time-offset=SECONDS" at the top of the PX log, or
+// time-offset=SECONDS in the settings file PendrixToKMZ.ini)`.
+QString settingAdvice(const QString &name);
+
+// "command line", "PX log line 2", "PendrixToKMZ.ini line 3".
+QString sourceText(const SettingSource &source);
+
+// A setting with a bad value: `takes` says what it takes.
+QString badSettingMessage(const SettingEntry &entry, const QString &takes);
+
+// The end of --help: where the settings file is, and an example.
+QString settingsHelp(const QString &settingsFilePath);
+
+// Report lines: the settings in force, and "# name=value" lines that set nothing.
+QStringList settingsReport(const QString &settingsFilePath, bool settingsFileRead,
+                           const QStringList &described);
+// Names of "name=value" lines that set nothing, so that a misspelt setting shows.
+QString notSettingsInFileLine(const QStringList &names);
+QString notSettingsInPxLogLine(const QStringList &names);
+
+#endif

@@ -1,0 +1,298 @@
+#include "settings.h"
+
+#include "conversion.h"
+#include "messages.h"
+#include "numbertext.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The widest gap or reach in seconds: more than 30 years.
+constexpr double mostSeconds = 1e9;
+
+std::optional<double> decimal(const QString &text)
+{
+    const QByteArray bytes = text.trimmed().toUtf8();
+    return parseDecimal({bytes.constData(), std::size_t(bytes.size())});
+}
+
+std::optional<TimeMs> nonNegativeSeconds(const QString &text)
+{
+    const std::optional<double> seconds = decimal(text);
+    if (!seconds || *seconds < 0 || *seconds > mostSeconds) {
+        return std::nullopt;
+    }
+    return TimeMs(std::llround(*seconds * 1000));
+}
+
+QString secondsText(TimeMs ms)
+{
+    return QString::number(double(ms) / 1000, 'g', 15).replace(QLatin1Char('-'), QChar(0x2212)) +
+           QStringLiteral(" s");
+}
+
+QString zoneText(int minutes)
+{
+    if (minutes == 0) {
+        return QStringLiteral("UTC");
+    }
+    const int magnitude = std::abs(minutes);
+    return QStringLiteral("%1%2:%3")
+        .arg(minutes < 0 ? QChar(0x2212) : QLatin1Char('+'))
+        .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('-'), QChar(0x2212));
+}
+
+struct Setting {
+    QString name;
+    QString valueName;
+    QString help;
+    QString takes;
+    QString label;
+    // False when the value is bad; then `options` is as it was.
+    std::function<bool(const QString &, ConversionOptions &)> apply;
+    std::function<QString(const ConversionOptions &)> shown;
+};
+
+const std::vector<Setting> &settings()
+{
+    static const std::vector<Setting> table = {
+        {QStringLiteral("time-offset"), QStringLiteral("SECONDS"),
+         QStringLiteral("Add SECONDS (signed, decimals allowed, or [-]HH:MM:SS) to every PX "
+                        "time."),
+         QStringLiteral("seconds such as -3600 or 12.5, or [-]HH:MM:SS"),
+         QStringLiteral("time offset"),
+         [](const QString &value, ConversionOptions &options) {
+             const std::optional<TimeMs> offset = parseDuration(value.toUtf8());
+             options.timeOffset = offset.value_or(options.timeOffset);
+             return offset.has_value();
+         },
+         [](const ConversionOptions &options) {
+             return secondsText(options.timeOffset);
+         }},
+        {QStringLiteral("max-gap"), QStringLiteral("SECONDS"),
+         QStringLiteral("Widest gap between two fixes that readings are placed across, and "
+                        "where the track is broken (default 120)."),
+         QStringLiteral("a number of seconds, 0 or more"), QStringLiteral("max gap"),
+         [](const QString &value, ConversionOptions &options) {
+             const std::optional<TimeMs> gap = nonNegativeSeconds(value);
+             options.limits.maxGap = gap.value_or(options.limits.maxGap);
+             return gap.has_value();
+         },
+         [](const ConversionOptions &options) {
+             return secondsText(options.limits.maxGap);
+         }},
+        {QStringLiteral("max-outside"), QStringLiteral("SECONDS"),
+         QStringLiteral("How far before the first or after the last fix a reading still takes "
+                        "that fix (default 10)."),
+         QStringLiteral("a number of seconds, 0 or more"), QStringLiteral("max outside"),
+         [](const QString &value, ConversionOptions &options) {
+             const std::optional<TimeMs> reach = nonNegativeSeconds(value);
+             options.limits.maxOutside = reach.value_or(options.limits.maxOutside);
+             return reach.has_value();
+         },
+         [](const ConversionOptions &options) {
+             return secondsText(options.limits.maxOutside);
+         }},
+        {QStringLiteral("data-tz"), QStringLiteral("+HH:MM"),
+         QStringLiteral("Time zone of log times that carry none (default UTC). On the command "
+                        "line it wins over a log's own \"# tz=\" line; elsewhere that line wins."),
+         QStringLiteral("a zone such as +02:00, -05:30 or UTC"), QStringLiteral("data zone"),
+         [](const QString &value, ConversionOptions &options) {
+             const std::optional<int> zone = parseZoneOffset(value.toUtf8());
+             options.dataZoneMinutes = zone ? zone : options.dataZoneMinutes;
+             return zone.has_value();
+         },
+         [](const ConversionOptions &options) {
+             return zoneText(options.dataZoneMinutes.value_or(0));
+         }},
+        {QStringLiteral("channel"), QStringLiteral("NAME"),
+         QStringLiteral("The PX column that colours the readings, in any case (default: the "
+                        "first numeric one)."),
+         QStringLiteral("the name of a column"), QStringLiteral("channel"),
+         [](const QString &value, ConversionOptions &options) {
+             if (value.trimmed().isEmpty()) {
+                 return false;
+             }
+             options.channel = value.trimmed();
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return QLatin1Char('"') + options.channel + QLatin1Char('"');
+         }},
+        {QStringLiteral("date"), QStringLiteral("YYYY-MM-DD"),
+         QStringLiteral("The day of an NMEA log that carries no date."),
+         QStringLiteral("a day such as 2026-06-03"), QStringLiteral("date"),
+         [](const QString &value, ConversionOptions &options) {
+             const QStringList parts = value.trimmed().split(QLatin1Char('-'));
+             const auto digits = [](const QString &part, int size) {
+                 return part.size() == size && std::all_of(part.cbegin(), part.cend(), [](QChar c) {
+                            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                        });
+             };
+             if (parts.size() != 3 || !digits(parts[0], 4) || !digits(parts[1], 2) ||
+                 !digits(parts[2], 2) ||
+                 !isValidDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())) {
+                 return false;
+             }
+             options.gpsDay = daysFromCivil(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return formatIsoUtc(options.gpsDay.value_or(0) * 86400000).left(10);
+         }},
+        {QStringLiteral("range"), QStringLiteral("MIN:MAX"),
+         QStringLiteral("Fixes the colour scale from MIN to MAX, so that surveys compare; "
+                        "readings outside take the first or last band (default: the readings' "
+                        "own range)."),
+         QStringLiteral("two numbers MIN:MAX with MIN below MAX, such as 0:250"),
+         QStringLiteral("range"),
+         [](const QString &value, ConversionOptions &options) {
+             // The first ":" after the first character, so that MIN may be negative.
+             const int colon = int(value.indexOf(QLatin1Char(':'), 1));
+             const std::optional<double> low =
+                 colon > 0 ? decimal(value.left(colon)) : std::nullopt;
+             const std::optional<double> high =
+                 colon > 0 ? decimal(value.mid(colon + 1)) : std::nullopt;
+             if (!low || !high || !(*low < *high)) {
+                 return false;
+             }
+             options.colors.range = std::pair{*low, *high};
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             const auto [low, high] = options.colors.range.value_or(std::pair{0.0, 0.0});
+             return numberText(low) + QStringLiteral(" to ") + numberText(high);
+         }},
+        {QStringLiteral("bands"), QStringLiteral("N"),
+         QStringLiteral("Number of colour bands, 2 to 12 (default 9)."),
+         QStringLiteral("a whole number from 2 to 12"), QStringLiteral("bands"),
+         [](const QString &value, ConversionOptions &options) {
+             bool ok = false;
+             const int bands = value.trimmed().toInt(&ok);
+             if (!ok || bands < ColorScaleOptions::fewestBands ||
+                 bands > ColorScaleOptions::mostBands) {
+                 return false;
+             }
+             options.colors.bands = bands;
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return QString::number(options.colors.bands);
+         }},
+        {QStringLiteral("scale"), QStringLiteral("linear|log"),
+         QStringLiteral("Bands of equal width (linear, the default) or of equal ratio (log, for "
+                        "readings that span orders of magnitude; readings of 0 or less are then "
+                        "grey)."),
+         QStringLiteral("linear or log"), QStringLiteral("scale"),
+         [](const QString &value, ConversionOptions &options) {
+             const QString name = value.trimmed().toLower();
+             if (name != QLatin1String("linear") && name != QLatin1String("log")) {
+                 return false;
+             }
+             options.colors.scale =
+                 name == QLatin1String("log") ? ColorScale::Log : ColorScale::Linear;
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return options.colors.scale == ColorScale::Log ? QStringLiteral("log")
+                                                            : QStringLiteral("linear");
+         }},
+        {QStringLiteral("palette"), QStringLiteral("NAME"),
+         QStringLiteral("Colours of the bands: viridis (the default), cividis, magma, plasma or "
+                        "inferno."),
+         QStringLiteral("viridis, cividis, magma, plasma or inferno"), QStringLiteral("palette"),
+         [](const QString &value, ConversionOptions &options) {
+             const std::optional<Palette> palette = paletteNamed(value);
+             options.colors.palette = palette.value_or(options.colors.palette);
+             return palette.has_value();
+         },
+         [](const ConversionOptions &options) {
+             return paletteName(options.colors.palette);
+         }},
+    };
+    return table;
+}
+
+const Setting *settingNamed(const QString &name)
+{
+    for (const Setting &setting : settings()) {
+        if (setting.name == name) {
+            return &setting;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const QStringList &settingNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Setting &setting : settings()) {
+            list.append(setting.name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+QString settingValueName(const QString &name)
+{
+    const Setting *setting = settingNamed(name);
+    return setting != nullptr ? setting->valueName : QString();
+}
+
+QString settingHelp(const QString &name)
+{
+    const Setting *setting = settingNamed(name);
+    return setting != nullptr ? setting->help : QString();
+}
+
+std::optional<QString> applySetting(const SettingEntry &entry, ConversionOptions &options)
+{
+    const Setting *setting = settingNamed(entry.name);
+    if (setting == nullptr) {
+        return QString();
+    }
+    if (!setting->apply(entry.value, options)) {
+        return setting->takes;
+    }
+    options.sources.insert(entry.name, entry.source);
+    return std::nullopt;
+}
+
+std::optional<QString> settingsConflict(const ConversionOptions &options)
+{
+    if (options.colors.scale == ColorScale::Log && options.colors.range &&
+        !(options.colors.range->first > 0)) {
+        return QStringLiteral("scale=log (%1) needs a range whose minimum is above 0, but range "
+                              "(%2) starts at %3.")
+            .arg(sourceText(options.sources.value(QStringLiteral("scale"))),
+                 sourceText(options.sources.value(QStringLiteral("range"))),
+                 numberText(options.colors.range->first));
+    }
+    return std::nullopt;
+}
+
+QStringList describeSettings(const ConversionOptions &options)
+{
+    QStringList lines;
+    for (const Setting &setting : settings()) {
+        const auto source = options.sources.constFind(setting.name);
+        if (source != options.sources.constEnd()) {
+            lines.append(QStringLiteral("%1 %2 (%3)")
+                             .arg(setting.label, setting.shown(options), sourceText(*source)));
+        }
+    }
+    return lines;
+}
