@@ -137,10 +137,22 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
         xml.writeEndElement();
         xml.writeEndElement();
     };
+    // The track's colour for its lines and for the dots of lone fixes between two breaks.
+    const QString trackColor = QStringLiteral("ff2e6bd6");
     xml.writeStartElement(QStringLiteral("Style"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("track"));
+    xml.writeStartElement(QStringLiteral("IconStyle"));
+    xml.writeTextElement(QStringLiteral("color"), trackColor);
+    xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0.5"));
+    xml.writeStartElement(QStringLiteral("Icon"));
+    xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(dotImagePath));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("LabelStyle"));
+    xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
+    xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("LineStyle"));
-    xml.writeTextElement(QStringLiteral("color"), QStringLiteral("ff2e6bd6"));
+    xml.writeTextElement(QStringLiteral("color"), trackColor);
     xml.writeTextElement(QStringLiteral("width"), QStringLiteral("3"));
     xml.writeEndElement();
     xml.writeEndElement();
@@ -163,31 +175,40 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
     std::size_t start = 0;
     while (start < fixes.size()) {
         std::size_t end = start + 1;
-        while (end < fixes.size() && fixes[end].time - fixes[end - 1].time <= maxGap) {
+        while (end < fixes.size() && !fixes[end].startsSegment &&
+               fixes[end].time - fixes[end - 1].time <= maxGap) {
             ++end;
         }
-        // A lone fix between two gaps is no line; it still shows through its readings.
-        if (end - start >= 2) {
-            xml.writeStartElement(QStringLiteral("LineString"));
-            xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
-            xml.writeStartElement(QStringLiteral("coordinates"));
-            // Written in pieces, so that a long track is never held whole as text.
-            QByteArray piece;
-            for (std::size_t i = start; i < end; ++i) {
-                if (i > start) {
-                    piece += ' ';
-                }
-                appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
-                                  double(fixes[i].altitude));
-                if (piece.size() >= coordinatesPieceSize) {
-                    xml.writeCharacters(QString::fromLatin1(piece));
-                    piece.clear();
-                }
-            }
-            xml.writeCharacters(QString::fromLatin1(piece));
-            xml.writeEndElement(); // coordinates
-            xml.writeEndElement(); // LineString
+        if (end - start == 1) {
+            // A lone fix between two breaks is no line, but it is on the map all the same.
+            QByteArray point;
+            appendCoordinates(point, fixes[start].latitudeE7, fixes[start].longitudeE7,
+                              double(fixes[start].altitude));
+            xml.writeStartElement(QStringLiteral("Point"));
+            xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
+            xml.writeEndElement();
+            start = end;
+            continue;
         }
+        xml.writeStartElement(QStringLiteral("LineString"));
+        xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+        xml.writeStartElement(QStringLiteral("coordinates"));
+        // Written in pieces, so that a long track is never held whole as text.
+        QByteArray piece;
+        for (std::size_t i = start; i < end; ++i) {
+            if (i > start) {
+                piece += ' ';
+            }
+            appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
+                              double(fixes[i].altitude));
+            if (piece.size() >= coordinatesPieceSize) {
+                xml.writeCharacters(QString::fromLatin1(piece));
+                piece.clear();
+            }
+        }
+        xml.writeCharacters(QString::fromLatin1(piece));
+        xml.writeEndElement(); // coordinates
+        xml.writeEndElement(); // LineString
         start = end;
     }
     xml.writeEndElement(); // MultiGeometry
