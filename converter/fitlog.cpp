@@ -17,6 +17,8 @@ constexpr quint32 firstAbsoluteTime = 0x10000000;
 constexpr quint32 invalidUint32 = 0xFFFFFFFF;
 constexpr quint16 invalidUint16 = 0xFFFF;
 constexpr qint32 invalidSint32 = 0x7FFFFFFF;
+// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
+constexpr qint64 maxReservedFixes = 16'000'000;
 
 enum FieldNumber : quint8 {
     positionLatField = 0,
@@ -288,7 +290,8 @@ void FitParser::readRecord(const MessageLayout &layout, const uchar *message,
             altitude = raw / 5.0 - 500;
         }
     }
-    track.add(Fix::at((fitEpochSeconds + time) * 1000, latitudeDegrees, longitudeDegrees, altitude));
+    track.add(
+        Fix::at((fitEpochSeconds + time) * 1000, latitudeDegrees, longitudeDegrees, altitude));
     ++result.fixes;
 }
 
@@ -296,8 +299,8 @@ void FitParser::readRecord(const MessageLayout &layout, const uchar *message,
 
 bool looksLikeFit(const uchar *data, std::size_t size)
 {
-    return size >= minHeaderSize && data[0] >= minHeaderSize && data[8] == '.' &&
-           data[9] == 'F' && data[10] == 'I' && data[11] == 'T';
+    return size >= minHeaderSize && data[0] >= minHeaderSize && data[8] == '.' && data[9] == 'F' &&
+           data[10] == 'I' && data[11] == 'T';
 }
 
 FitReadResult readFit(const uchar *data, std::size_t size, Track &track)
@@ -318,3 +321,52 @@ FitReadResult readFit(const uchar *data, std::size_t size, Track &track)
     }
     return result;
 }
+
+namespace {
+
+QString recognizeFit(const QByteArray &start)
+{
+    return looksLikeFit(reinterpret_cast<const uchar *>(start.constData()),
+                        std::size_t(start.size()))
+               ? QStringLiteral("FIT")
+               : QString();
+}
+
+QString damageWords(FitReadResult::Damage damage)
+{
+    switch (damage) {
+    case FitReadResult::Damage::None:
+        break;
+    case FitReadResult::Damage::Truncated:
+        return QStringLiteral("the file ends early");
+    case FitReadResult::Damage::HeaderChecksum:
+        return QStringLiteral("the checksum of its header does not match");
+    case FitReadResult::Damage::FileChecksum:
+        return QStringLiteral("the file's checksum does not match");
+    case FitReadResult::Damage::Malformed:
+        return QStringLiteral("a message that no definition describes");
+    }
+    return {};
+}
+
+GpsReadResult readFitFormat(GpsSource &source, Track &track)
+{
+    const QByteArray bytes = source.wholeFile();
+    // A record with a time and a position takes at least 13 bytes.
+    track.reserve(std::size_t(qMin<qint64>(bytes.size() / 13, maxReservedFixes)));
+    const FitReadResult read = readFit(reinterpret_cast<const uchar *>(bytes.constData()),
+                                       std::size_t(bytes.size()), track);
+    SkipLog &skips = source.skipLog();
+    skips.skipCounted(QStringLiteral("record without a time"), read.recordsWithoutTime);
+    skips.skipCounted(QStringLiteral("record without a position"), read.recordsWithoutPosition);
+    GpsReadResult result;
+    if (read.damage != FitReadResult::Damage::None) {
+        result = GpsReadResult::damaged(damageWords(read.damage), read.damageOffset, true);
+    }
+    result.skippedBytes = read.trailingBytes;
+    return result;
+}
+
+} // namespace
+
+const GpsFormat fitFormat{GpsFormat::Content::Binary, false, recognizeFit, readFitFormat};

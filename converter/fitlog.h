@@ -1,6 +1,7 @@
 #ifndef PENDRIX_FITLOG_H
 #define PENDRIX_FITLOG_H
 
+#include "gpsformat.h"
 #include "track.h"
 
 #include <QtGlobal>
@@ -39,5 +40,8 @@ bool looksLikeFit(const uchar *data, std::size_t size);
 // altitude (`enhanced_altitude` when present, else `altitude`). Stops at damage and keeps the
 // fixes read before it.
 FitReadResult readFit(const uchar *data, std::size_t size, Track &track);
+
+// FIT activity and course files.
+extern const GpsFormat fitFormat;
 
 #endif

@@ -1,8 +1,10 @@
 #include "gpslog.h"
 
+#include "fitlog.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
 #include "textlogfile.h"
+#include "ubxlog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,8 @@
 namespace {
 
 // Tried in this order; the table of delimited text takes any text, so it comes last.
-const std::array<const GpsFormat *, 2> formats = {&nmeaFormat, &tableFormat};
+const std::array<const GpsFormat *, 4> formats = {&fitFormat, &ubxFormat, &nmeaFormat,
+                                                  &tableFormat};
 
 const QString role = QStringLiteral("GPS log");
 

@@ -21,6 +21,14 @@ void SkipLog::skipAtByte(qint64 offset, const QString &reason)
            [&] { return QStringLiteral("%1, byte %2: %3").arg(fileName).arg(offset).arg(reason); });
 }
 
+void SkipLog::skipCounted(const QString &reason, qint64 times)
+{
+    if (times > 0) {
+        count += times;
+        byReason[reason] += times;
+    }
+}
+
 QString SkipLog::summary() const
 {
     if (count == 0) {

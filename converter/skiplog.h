@@ -16,6 +16,8 @@ public:
     void skip(qint64 lineNumber, const QString &reason);
     // For binary logs, whose places are byte offsets ("file, byte 1234: reason").
     void skipAtByte(qint64 offset, const QString &reason);
+    // Items a reader only counted, without a place to show.
+    void skipCounted(const QString &reason, qint64 times);
 
     // What was skipped are lines of text (the default), or items of a structured log.
     void setCountsLines(bool lines) { countsLines = lines; }

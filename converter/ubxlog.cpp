@@ -20,6 +20,8 @@ constexpr std::size_t navPvtLength = 92;
 constexpr std::size_t maxSentenceLength = 255;
 constexpr TimeMs sameEpochMs = 50;
 constexpr TimeMs msPerDay = 86400000;
+// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
+constexpr std::size_t maxReservedFixes = 16'000'000;
 
 quint16 littleUint16(const uchar *p)
 {
@@ -77,8 +79,8 @@ std::optional<Fix> navPvtFix(const uchar *payload)
         longitude > 180 * e7) {
         return std::nullopt;
     }
-    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
-                           second;
+    const qint64 seconds =
+        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     Fix fix;
     fix.time = seconds * 1000 + std::llround(nano / 1e6);
     fix.latitudeE7 = latitude;
@@ -151,13 +153,13 @@ bool UbxScanner::readFrame(std::size_t &at)
         return false;
     }
     if (left < frameOverhead) {
-        result.frameCutOff = true;
+        ++result.framesPastEnd;
         return false;
     }
     const uchar *frame = data + at;
     const std::size_t length = littleUint16(frame + 4);
     if (length + frameOverhead > left) {
-        result.frameCutOff = true;
+        ++result.framesPastEnd;
         return false;
     }
     const bool navPvt = frame[2] == navClass && frame[3] == pvtId && length == navPvtLength;
@@ -208,21 +210,24 @@ bool UbxScanner::readSentence(std::size_t &at)
 
 } // namespace
 
-bool holdsUbxSync(const uchar *data, std::size_t size)
+UbxLogContent sniffUbxLog(const uchar *data, std::size_t size)
 {
-    for (const uchar *p = data; size >= 2;) {
-        const void *found = std::memchr(p, syncFirst, size - 1);
-        if (found == nullptr) {
-            return false;
+    UbxLogContent content;
+    for (std::size_t at = 0; at + 1 < size; ++at) {
+        if (data[at] == syncFirst && data[at + 1] == syncSecond && size - at >= frameOverhead) {
+            const std::size_t length = littleUint16(data + at + 4);
+            content.ubxFrames = content.ubxFrames || (length + frameOverhead <= size - at &&
+                                                      checksumMatches(data + at, length));
+        } else if (data[at] == '$') {
+            content.nmeaSentences =
+                content.nmeaSentences ||
+                looksLikeNmea(reinterpret_cast<const char *>(data + at), int(size - at));
         }
-        const uchar *sync = static_cast<const uchar *>(found);
-        if (sync[1] == syncSecond) {
-            return true;
+        if (content.ubxFrames && content.nmeaSentences) {
+            break;
         }
-        size -= std::size_t(sync + 1 - p);
-        p = sync + 1;
     }
-    return false;
+    return content;
 }
 
 UbxLogResult readUbxLog(const uchar *data, std::size_t size, std::optional<qint64> fallbackDay,
@@ -231,8 +236,8 @@ UbxLogResult readUbxLog(const uchar *data, std::size_t size, std::optional<qint6
     UbxLogResult result;
     Track nmeaTrack;
     // A NAV-PVT frame takes 100 bytes, an NMEA fix more than 40.
-    track.reserve(size / (navPvtLength + frameOverhead));
-    nmeaTrack.reserve(size / 40);
+    track.reserve(std::min<std::size_t>(size / (navPvtLength + frameOverhead), maxReservedFixes));
+    nmeaTrack.reserve(std::min<std::size_t>(size / 40, maxReservedFixes));
     UbxScanner scanner(data, size, nmeaSkips, track, nmeaTrack, result);
     scanner.scan();
 
@@ -261,3 +266,46 @@ UbxLogResult readUbxLog(const uchar *data, std::size_t size, std::optional<qint6
     }
     return result;
 }
+
+namespace {
+
+QString recognizeUbx(const QByteArray &start)
+{
+    const UbxLogContent content =
+        sniffUbxLog(reinterpret_cast<const uchar *>(start.constData()), std::size_t(start.size()));
+    if (content.ubxFrames) {
+        return content.nmeaSentences ? QStringLiteral("u-blox UBX and NMEA 0183")
+                                     : QStringLiteral("u-blox UBX");
+    }
+    // NMEA text alone is the NMEA reader's, line by line.
+    if (content.nmeaSentences && start.contains('\0')) {
+        return QStringLiteral("NMEA 0183 between binary data");
+    }
+    return {};
+}
+
+GpsReadResult readUbx(GpsSource &source, Track &track)
+{
+    const QByteArray bytes = source.wholeFile();
+    SkipLog &skips = source.skipLog();
+    const UbxLogResult read =
+        readUbxLog(reinterpret_cast<const uchar *>(bytes.constData()), std::size_t(bytes.size()),
+                   source.options().fallbackDay, skips, track);
+    skips.skipCounted(QStringLiteral("NAV-PVT frame without a valid fix"), read.navPvtWithoutFix);
+    skips.skipCounted(QStringLiteral("UBX frame of another kind"), read.otherFrames);
+    skips.skipCounted(QStringLiteral("NAV-PVT frame with a checksum mismatch"), read.badChecksums);
+    skips.skipCounted(QStringLiteral("UBX frame longer than the rest of the file"),
+                      read.framesPastEnd);
+    skips.skipCounted(QStringLiteral("NMEA fix of an epoch that NAV-PVT gave"),
+                      read.nmeaFixesReplaced);
+    GpsReadResult result;
+    result.skippedBytes = read.skippedBytes;
+    if (read.nmeaWithoutDate) {
+        result.status = GpsReadResult::Status::NoDate;
+    }
+    return result;
+}
+
+} // namespace
+
+const GpsFormat ubxFormat{GpsFormat::Content::Binary, false, recognizeUbx, readUbx};

@@ -1,6 +1,7 @@
 #ifndef PENDRIX_UBXLOG_H
 #define PENDRIX_UBXLOG_H
 
+#include "gpsformat.h"
 #include "skiplog.h"
 #include "track.h"
 
@@ -22,16 +23,22 @@ struct UbxLogResult {
     qint64 nmeaFixesReplaced = 0;
     // Bytes that belong to neither an NMEA sentence nor a UBX frame.
     qint64 skippedBytes = 0;
-    // The last frame's length runs past the end of the file.
-    bool frameCutOff = false;
+    // Frame starts whose length runs past the end of the file: a frame cut off there, or bytes
+    // in binary data that only look like a frame start.
+    qint64 framesPastEnd = 0;
     // The NMEA sentences carry no date, and neither a NAV-PVT fix nor the fallback gave one.
     bool nmeaWithoutDate = false;
 
     bool foundAnything() const { return nmeaSentences > 0 || navPvtFixes + navPvtWithoutFix > 0; }
 };
 
-// True when the bytes hold a UBX frame start (sync characters 0xB5 0x62).
-bool holdsUbxSync(const uchar *data, std::size_t size);
+// What the first bytes of a log hold: whole UBX frames with a matching checksum, and NMEA
+// sentences (found anywhere, also between binary bytes).
+struct UbxLogContent {
+    bool ubxFrames = false;
+    bool nmeaSentences = false;
+};
+UbxLogContent sniffUbxLog(const uchar *data, std::size_t size);
 
 // Reads a log of u-blox UBX frames, NMEA 0183 sentences, or both mixed with other bytes: fixes
 // from NAV-PVT frames and from the NMEA sentences (through NmeaTrackBuilder, whose skipped
@@ -40,5 +47,8 @@ bool holdsUbxSync(const uchar *data, std::size_t size);
 // NAV-PVT fix.
 UbxLogResult readUbxLog(const uchar *data, std::size_t size, std::optional<qint64> fallbackDay,
                         SkipLog &nmeaSkips, Track &track);
+
+// Logs of UBX frames, NMEA sentences between binary bytes, or both.
+extern const GpsFormat ubxFormat;
 
 #endif
