@@ -20,7 +20,9 @@ root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/findings
-for target in nmea delimited time; do
+# One target for each folder of seeds: tests/fuzz/corpus/NAME is fuzz_NAME's.
+for corpus in tests/fuzz/corpus/*/; do
+    target=$(basename "$corpus")
     mkdir -p "$work/$target"
     log="$work/$target.log"
     echo "fuzzing $target for ${seconds}s"

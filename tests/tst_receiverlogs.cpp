@@ -52,6 +52,15 @@ Reference readReference(const QString &path)
     return reference;
 }
 
+// The converter's own reading of a GPS log, with what it reports.
+bool readLog(const QString &path, QByteArray &output, Track &track, QString &error)
+{
+    QBuffer device(&output);
+    device.open(QIODevice::WriteOnly);
+    Report report(&device);
+    return readGpsLog(path, GpsLogOptions(), report, track, error);
+}
+
 bool samePosition(const Fix &a, const Fix &b)
 {
     return std::abs(a.latitudeE7 - b.latitudeE7) <= 10 &&
@@ -96,13 +105,9 @@ void ReceiverLogsTest::reproducesTheReferenceFixes()
     QFETCH(int, fixes);
 
     QByteArray output;
-    QBuffer device(&output);
-    device.open(QIODevice::WriteOnly);
-    Report report(&device);
     Track track;
     QString error;
-    QVERIFY2(readGpsLog(receiverLogs + log, GpsLogOptions(), report, track, error),
-             qPrintable(error));
+    QVERIFY2(readLog(receiverLogs + log, output, track, error), qPrintable(error));
     QVERIFY2(output.contains(format.toUtf8()), output.constData());
     QCOMPARE(int(track.size()), fixes);
 
@@ -144,12 +149,9 @@ void ReceiverLogsTest::randomBinaryIsNotALog()
     file.close();
 
     QByteArray output;
-    QBuffer device(&output);
-    device.open(QIODevice::WriteOnly);
-    Report report(&device);
     Track track;
     QString error;
-    QVERIFY(!readGpsLog(path, GpsLogOptions(), report, track, error));
+    QVERIFY(!readLog(path, output, track, error));
     QVERIFY2(error.contains(QStringLiteral("is not a text log")), qPrintable(error));
 }
 
