@@ -299,8 +299,9 @@ void FitParser::readRecord(const MessageLayout &layout, const uchar *message,
 
 bool looksLikeFit(const uchar *data, std::size_t size)
 {
-    return size >= minHeaderSize && data[0] >= minHeaderSize && data[8] == '.' && data[9] == 'F' &&
-           data[10] == 'I' && data[11] == 'T';
+    return size >= minHeaderSize &&
+           (data[0] == minHeaderSize || data[0] == headerWithChecksumSize) && data[8] == '.' &&
+           data[9] == 'F' && data[10] == 'I' && data[11] == 'T';
 }
 
 FitReadResult readFit(const uchar *data, std::size_t size, Track &track)
