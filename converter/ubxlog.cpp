@@ -213,11 +213,16 @@ bool UbxScanner::readSentence(std::size_t &at)
 UbxLogContent sniffUbxLog(const uchar *data, std::size_t size)
 {
     UbxLogContent content;
+    // As in the scanner: frame starts at every offset must not make the checks quadratic.
+    std::size_t checkBudget = 16 * size + 65536;
     for (std::size_t at = 0; at + 1 < size; ++at) {
         if (data[at] == syncFirst && data[at + 1] == syncSecond && size - at >= frameOverhead) {
             const std::size_t length = littleUint16(data + at + 4);
-            content.ubxFrames = content.ubxFrames || (length + frameOverhead <= size - at &&
-                                                      checksumMatches(data + at, length));
+            if (!content.ubxFrames && length + frameOverhead <= size - at &&
+                length <= checkBudget) {
+                checkBudget -= length;
+                content.ubxFrames = checksumMatches(data + at, length);
+            }
         } else if (data[at] == '$') {
             content.nmeaSentences =
                 content.nmeaSentences ||

@@ -114,6 +114,7 @@ private slots:
     void hostile_data();
     void hostile();
     void randomBinaryHoldsNothing();
+    void frameStartsEverywhereStayLinear();
 };
 
 void UbxLogTest::navPvtValidity_data()
@@ -284,6 +285,19 @@ void UbxLogTest::randomBinaryHoldsNothing()
     read(bytes, given);
     QVERIFY(!given.result.foundAnything());
     QVERIFY(given.track.isEmpty());
+}
+
+// Frame starts with long lengths at every few bytes: each one's checksum costs its length, so
+// without a bound on that work 4 MiB of them would take hours.
+void UbxLogTest::frameStartsEverywhereStayLinear()
+{
+    const QByteArray bytes = QByteArray("\xB5\x62\x0A\x0B\xF0\xFF", 6).repeated((4 << 20) / 6);
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    QVERIFY(!sniffUbxLog(data, std::size_t(bytes.size())).ubxFrames);
+    Read given;
+    read(bytes, given);
+    QVERIFY(given.track.isEmpty());
+    QCOMPARE(given.result.otherFrames, 0);
 }
 
 QTEST_GUILESS_MAIN(UbxLogTest)
