@@ -80,7 +80,7 @@ std::optional<Fix> navPvtFix(const uchar *payload)
         return std::nullopt;
     }
     const qint64 seconds =
-        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+        daysFromCivil(year, month, day) * 86400 + qint64{hour * 3600 + minute * 60 + second};
     Fix fix;
     fix.time = seconds * 1000 + std::llround(nano / 1e6);
     fix.latitudeE7 = latitude;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <array>
 
 namespace {
 
@@ -13,9 +14,9 @@ namespace {
 // converter's table-driven one so that each checks the other.
 quint16 fitCrc(const QByteArray &bytes)
 {
-    static const quint16 table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00,
-                                      0x2800, 0xE401, 0xA001, 0x6C00, 0x7800, 0xB401,
-                                      0x5000, 0x9C01, 0x8801, 0x4400};
+    static const std::array<quint16, 16> table = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00,
+                                                  0x2800, 0xE401, 0xA001, 0x6C00, 0x7800, 0xB401,
+                                                  0x5000, 0x9C01, 0x8801, 0x4400};
     quint16 crc = 0;
     for (const char c : bytes) {
         const auto byte = quint8(c);
@@ -89,7 +90,7 @@ struct FitWriter {
     }
 };
 
-constexpr quint32 fitSecondsAt20260603 = 1780444800u - 631065600u;
+constexpr quint32 fitSecondsAt20260603 = 1780444800U - 631065600U;
 
 qint32 semicircles(double degrees)
 {
@@ -146,7 +147,7 @@ void compareTracks(const Track &actual, const Track &expected)
         QVERIFY2(std::abs(a.latitudeE7 - e.latitudeE7) <= 10 &&
                      std::abs(a.longitudeE7 - e.longitudeE7) <= 10,
                  qPrintable(fixTexts(actual).value(int(i))));
-        QVERIFY2(std::fabs(a.altitude - e.altitude) <= 0.11f,
+        QVERIFY2(std::fabs(a.altitude - e.altitude) <= 0.11F,
                  qPrintable(QStringLiteral("%1 %2").arg(a.altitude).arg(e.altitude)));
     }
 }
@@ -358,7 +359,7 @@ void FitLogTest::damage_data()
 
     // A data size that claims far more than the file holds.
     QByteArray oversized = whole;
-    oversized.replace(4, 4, bytesOf<quint32>(0xFFFFFFF0u, false));
+    oversized.replace(4, 4, bytesOf<quint32>(0xFFFFFFF0U, false));
     oversized.replace(12, 2, bytesOf<quint16>(0, false));
     QTest::newRow("data size past the end")
         << oversized << int(FitReadResult::Damage::Truncated) << 13;

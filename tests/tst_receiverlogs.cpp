@@ -129,7 +129,7 @@ void ReceiverLogsTest::reproducesTheReferenceFixes()
         ++matched;
         QVERIFY2(samePosition(fix, timed->second), qPrintable(shown));
         if (!std::isnan(fix.altitude) && !std::isnan(timed->second.altitude)) {
-            QVERIFY2(std::fabs(fix.altitude - timed->second.altitude) < 0.01f, qPrintable(shown));
+            QVERIFY2(std::fabs(fix.altitude - timed->second.altitude) < 0.01F, qPrintable(shown));
         }
     }
     QCOMPARE(matched, reference.timed.size());
