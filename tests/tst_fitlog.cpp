@@ -143,12 +143,16 @@ void compareTracks(const Track &actual, const Track &expected)
     for (std::size_t i = 0; i < actual.size(); ++i) {
         const Fix &a = actual.points()[i];
         const Fix &e = expected.points()[i];
-        QCOMPARE(formatIsoUtc(a.time), formatIsoUtc(e.time));
-        QVERIFY2(std::abs(a.latitudeE7 - e.latitudeE7) <= 10 &&
-                     std::abs(a.longitudeE7 - e.longitudeE7) <= 10,
-                 qPrintable(fixTexts(actual).value(int(i))));
-        QVERIFY2(std::fabs(a.altitude - e.altitude) <= 0.11F,
-                 qPrintable(QStringLiteral("%1 %2").arg(a.altitude).arg(e.altitude)));
+        // Worded only on failure: a message built for each of thousands of fixes is slow.
+        if (a.time != e.time || std::abs(a.latitudeE7 - e.latitudeE7) > 10 ||
+            std::abs(a.longitudeE7 - e.longitudeE7) > 10 ||
+            !(std::fabs(a.altitude - e.altitude) <= 0.11F)) {
+            Track pair;
+            pair.add(a);
+            pair.add(e);
+            QFAIL(qPrintable(QStringLiteral("read %1, expected %2")
+                                 .arg(fixTexts(pair).value(0), fixTexts(pair).value(1))));
+        }
     }
 }
 
