@@ -1,5 +1,6 @@
 #include "gpslog.h"
 
+#include "gpx.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
 #include "textlogfile.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // Tried in this order; the table of delimited text takes any text, so it comes last.
-const std::array<const GpsFormat *, 2> formats = {&nmeaFormat, &tableFormat};
+const std::array<const GpsFormat *, 3> formats = {&gpxFormat, &nmeaFormat, &tableFormat};
 
 const QString role = QStringLiteral("GPS log");
 

@@ -1,0 +1,34 @@
+#ifndef PENDRIX_XMLGPS_H
+#define PENDRIX_XMLGPS_H
+
+#include "gpsformat.h"
+#include "timeparse.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+#include <optional>
+
+// What the XML GPS formats (GPX, TCX, KML) share.
+
+// The root element of an XML document, from its first bytes.
+struct XmlRoot {
+    QString name; // local name, empty when the bytes are no XML document
+    QString namespaceUri;
+    QString version; // the root's "version" attribute
+};
+XmlRoot xmlRootOf(const QByteArray &start);
+
+// An xsd:dateTime as GPX, TCX and KML write it: "2026-06-03T10:00:05Z", a fraction of a
+// second and an offset optional; a time without an offset is UTC.
+std::optional<TimeMs> parseXmlDateTime(const char *data, int size);
+// An xsd:decimal or xsd:double, with blanks around it.
+std::optional<double> parseXmlNumber(const char *data, int size);
+
+// QXmlStreamReader's text as bytes, into a buffer that is reused from call to call.
+void toLatin1Into(const QStringRef &text, QByteArray &buffer);
+
+// Where and why a QXmlStreamReader stopped.
+GpsReadResult xmlDamage(const QXmlStreamReader &xml);
+
+#endif
