@@ -1,8 +1,10 @@
 #include "gpslog.h"
 
 #include "gpx.h"
+#include "kmltrack.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
+#include "tcx.h"
 #include "textlogfile.h"
 
 #include <QDir>
@@ -12,7 +14,8 @@
 namespace {
 
 // Tried in this order; the table of delimited text takes any text, so it comes last.
-const std::array<const GpsFormat *, 3> formats = {&gpxFormat, &nmeaFormat, &tableFormat};
+const std::array<const GpsFormat *, 6> formats = {&kmzFormat, &gpxFormat,  &tcxFormat,
+                                                  &kmlFormat, &nmeaFormat, &tableFormat};
 
 const QString role = QStringLiteral("GPS log");
 
@@ -38,6 +41,15 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log has neither NMEA sentences nor a header line.");
     case GpsReadResult::Status::NoPositionColumns:
         return unknownFormatError();
+    case GpsReadResult::Status::NotAnArchive:
+        return QStringLiteral("The GPS log %1 starts as a KMZ (zip) archive but cannot be read "
+                              "as one; it may have been cut short. Check that it was copied "
+                              "completely.")
+            .arg(QDir::toNativeSeparators(path));
+    case GpsReadResult::Status::NoKmlInArchive:
+        return QStringLiteral("The GPS log %1 is a zip archive without a KML document, so it is "
+                              "no KMZ. %2")
+            .arg(QDir::toNativeSeparators(path), unknownFormatError());
     case GpsReadResult::Status::Damaged:
         if (track.isEmpty()) {
             return QStringLiteral("The GPS log %1 is damaged (%2) and holds no fix before the "
