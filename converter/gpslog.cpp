@@ -66,8 +66,10 @@ QString damageText(const GpsReadResult &result, const QString &fileName, const T
     const QString where = result.damagedAtByte
                               ? QStringLiteral("%1, byte %2").arg(fileName).arg(result.damagedAt)
                               : QStringLiteral("%1:%2").arg(fileName).arg(result.damagedAt);
-    return QStringLiteral("  The log is damaged at %1 (%2); the %3 fixes before it are used.")
-        .arg(where, result.damage, groupedNumber(qint64(track.size())));
+    const QString used = track.size() == 1 ? QStringLiteral("the fix before it is used")
+                                           : QStringLiteral("the %1 fixes before it are used")
+                                                 .arg(groupedNumber(qint64(track.size())));
+    return QStringLiteral("  The log is damaged at %1 (%2); %3.").arg(where, result.damage, used);
 }
 
 } // namespace
