@@ -24,7 +24,15 @@ struct ShortText {
 
     void set(const char *data, int length)
     {
-        // A value that does not fit is no valid number or time; a single '?' says so.
+        while (length > 0 && isBlank(data[0])) {
+            ++data;
+            --length;
+        }
+        while (length > 0 && isBlank(data[length - 1])) {
+            --length;
+        }
+        // A value that does not fit is no valid number or time (they are shorter, see
+        // xmlgps.h); a single '?' says so.
         if (length > int(bytes.size())) {
             bytes[0] = '?';
             size = 1;
@@ -121,10 +129,12 @@ bool Scanner::readMore(int keepFrom)
     if (filled > longestConstruct) {
         return false;
     }
-    if (buffer.size() < filled + blockSize) {
-        buffer.resize(filled + blockSize);
+    // Small files get a small buffer.
+    const int chunk = int(qBound<qint64>(4096, device.bytesAvailable(), blockSize));
+    if (buffer.size() < filled + chunk) {
+        buffer.resize(filled + chunk);
     }
-    const qint64 got = device.read(buffer.data() + filled, blockSize);
+    const qint64 got = device.read(buffer.data() + filled, chunk);
     if (got <= 0) {
         atEnd = true;
         return false;
@@ -154,7 +164,6 @@ qint64 Scanner::lineAt(int position)
 
 bool Scanner::run()
 {
-    buffer.resize(blockSize);
     int at = 0;
     for (;;) {
         const char *base = buffer.constData();
@@ -329,7 +338,6 @@ Scanner::Step Scanner::startTag(const char *p, const char *end, int &next)
             return Step::Unusual;
         }
         if (point) {
-            localName(attribute, attributeSize);
             ShortText *target = is(attribute, attributeSize, "lat")   ? &pointLatitude
                                 : is(attribute, attributeSize, "lon") ? &pointLongitude
                                                                       : nullptr;

@@ -78,7 +78,7 @@ std::optional<TimeMs> parseXmlDateTime(const char *data, int size)
             ms += (data[at] - '0') * scale;
             scale /= 10;
         }
-        if (at == first) {
+        if (at == first || at - first > 9) {
             return std::nullopt;
         }
     }
@@ -117,6 +117,9 @@ std::optional<double> parseXmlNumber(const char *data, int size)
     if (size > 0 && data[0] == '+') {
         ++data;
         --size;
+    }
+    if (size > longestXmlValue) {
+        return std::nullopt;
     }
     double value = 0;
     const auto [end, error] = std::from_chars(data, data + size, value);

@@ -19,6 +19,10 @@ struct XmlRoot {
 };
 XmlRoot xmlRootOf(const QByteArray &start);
 
+// Both below take at most 48 characters besides the blanks around them (a time's fraction at
+// most 9 digits), so that a reader may keep them in a small buffer of its own.
+constexpr int longestXmlValue = 48;
+
 // An xsd:dateTime as GPX, TCX and KML write it: "2026-06-03T10:00:05Z", a fraction of a
 // second and an offset optional; a time without an offset is UTC.
 std::optional<TimeMs> parseXmlDateTime(const char *data, int size);
