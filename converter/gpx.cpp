@@ -85,9 +85,8 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
             } else if (inPoint && depth == pointDepth + 1 &&
                        (name == QLatin1String("time") || name == QLatin1String("ele"))) {
                 const bool isTime = name == QLatin1String("time");
-                const QString value = xml.readElementText();
-                --depth; // readElementText() consumed the end tag
-                toLatin1Into(QStringRef(&value), isTime ? time : elevation);
+                readElementBytes(xml, isTime ? time : elevation);
+                --depth; // the end tag is read
                 (isTime ? hasTime : hasElevation) = !xml.hasError();
             }
         } else if (token == QXmlStreamReader::EndElement) {

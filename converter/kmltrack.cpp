@@ -5,6 +5,7 @@
 
 #include <QXmlStreamReader>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -33,25 +34,32 @@ struct Coordinates {
 Coordinates coordinatesOf(const QByteArray &text, char separator)
 {
     Coordinates result;
-    const QByteArray trimmed = text.trimmed();
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    const char *data = text.constData();
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && blank(data[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(data[end - 1])) {
+        --end;
+    }
     double values[3] = {0, 0, std::nan("")};
     int count = 0;
-    int from = 0;
-    while (from <= trimmed.size() && count < 3) {
-        int to = trimmed.indexOf(separator, from);
-        if (to < 0) {
-            to = trimmed.size();
-        }
-        const std::optional<double> value = parseXmlNumber(trimmed.constData() + from, to - from);
+    int from = begin;
+    while (from <= end && count < 3) {
+        const void *found = std::memchr(data + from, separator, std::size_t(end - from));
+        const int to = found != nullptr ? int(static_cast<const char *>(found) - data) : end;
+        const std::optional<double> value = parseXmlNumber(data + from, to - from);
         if (!value) {
             return result;
         }
         values[count++] = *value;
         from = to + 1;
-        if (separator == ' ') {
-            while (from < trimmed.size() && trimmed.at(from) == ' ') {
-                ++from;
-            }
+        while (separator == ' ' && from < end && blank(data[from])) {
+            ++from;
         }
     }
     result.longitude = values[0];
@@ -76,8 +84,7 @@ private:
     // The element's text, in `bytes`.
     const QByteArray &elementText()
     {
-        text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        toLatin1Into(QStringRef(&text), bytes);
+        readElementBytes(xml, bytes);
         return bytes;
     }
     std::optional<TimeMs> elementTime()
@@ -92,7 +99,6 @@ private:
     GpsSource &source;
     Track &track;
     std::function<qint64()> bytesRead;
-    QString text;
     QByteArray bytes;
     std::vector<std::optional<TimeMs>> whens;
     qint64 fixes = 0;

@@ -42,7 +42,7 @@ public:
 private:
     std::optional<double> number()
     {
-        toLatin1Into(QStringRef(&(text = xml.readElementText())), bytes);
+        readElementBytes(xml, bytes);
         return parseXmlNumber(bytes.constData(), bytes.size());
     }
 
@@ -56,7 +56,7 @@ private:
             const QStringRef name = xml.name();
             if (name == QLatin1String("Time")) {
                 hasTime = true;
-                toLatin1Into(QStringRef(&(text = xml.readElementText())), bytes);
+                readElementBytes(xml, bytes);
                 time = parseXmlDateTime(bytes.constData(), bytes.size());
             } else if (name == QLatin1String("Position")) {
                 while (xml.readNextStartElement()) {
@@ -103,7 +103,6 @@ private:
     QXmlStreamReader xml;
     GpsSource &source;
     Track &track;
-    QString text;
     QByteArray bytes;
     qint64 fixes = 0;
 };

@@ -129,14 +129,53 @@ std::optional<double> parseXmlNumber(const char *data, int size)
     return value;
 }
 
+namespace {
+
+void appendAscii(const QStringRef &text, QByteArray &buffer)
+{
+    // A reserved buffer keeps its memory when it shrinks.
+    if (buffer.capacity() < 64) {
+        buffer.reserve(64);
+    }
+    const int at = buffer.size();
+    buffer.resize(at + text.size());
+    const QChar *in = text.constData();
+    char *out = buffer.data() + at;
+    for (int i = 0; i < text.size(); ++i) {
+        out[i] = in[i].unicode() < 0x80 ? char(in[i].unicode()) : '?';
+    }
+}
+
+} // namespace
+
 void toLatin1Into(const QStringRef &text, QByteArray &buffer)
 {
-    buffer.resize(text.size());
-    const QChar *in = text.constData();
-    char *out = buffer.data();
-    for (int i = 0; i < text.size(); ++i) {
-        // Anything beyond Latin-1 makes the number or time invalid, as it should.
-        out[i] = in[i].unicode() < 0x80 ? char(in[i].unicode()) : '?';
+    buffer.resize(0);
+    appendAscii(text, buffer);
+}
+
+void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer)
+{
+    buffer.resize(0);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            if (depth == 0) {
+                appendAscii(xml.text(), buffer);
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth-- == 0) {
+                return;
+            }
+            break;
+        default:
+            break;
+        }
     }
 }
 

@@ -29,8 +29,12 @@ std::optional<TimeMs> parseXmlDateTime(const char *data, int size);
 // An xsd:decimal or xsd:double, with blanks around it.
 std::optional<double> parseXmlNumber(const char *data, int size);
 
-// QXmlStreamReader's text as bytes, into a buffer that is reused from call to call.
+// QXmlStreamReader's text as bytes, into a buffer that is reused from call to call (ASCII is
+// all that numbers and times are made of; anything else becomes '?').
 void toLatin1Into(const QStringRef &text, QByteArray &buffer);
+// The text of the current element, read up to its end tag, into a reused buffer: no string is
+// made for it. The text of child elements is left out.
+void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer);
 
 // Where and why a QXmlStreamReader stopped.
 GpsReadResult xmlDamage(const QXmlStreamReader &xml);
