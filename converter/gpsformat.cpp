@@ -1,5 +1,7 @@
 #include "gpsformat.h"
 
+#include <limits>
+
 QByteArray GpsSource::wholeFile()
 {
     const qint64 size = openFile.size();

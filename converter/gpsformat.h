@@ -92,6 +92,8 @@ struct GpsReadResult {
         NoDate,            // NMEA times of day only, and no --date
         NoHeader,          // delimited text without a header line
         NoPositionColumns, // delimited text whose header names no latitude and longitude
+        NotAnArchive,      // starts as a zip archive but cannot be read as one
+        NoKmlInArchive,    // a zip archive without a KML document
     };
     Status status = Status::Read;
     // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a

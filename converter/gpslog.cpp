@@ -1,8 +1,11 @@
 #include "gpslog.h"
 
 #include "fitlog.h"
+#include "gpx.h"
+#include "kmltrack.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
+#include "tcx.h"
 #include "textlogfile.h"
 #include "ubxlog.h"
 
@@ -13,8 +16,9 @@
 namespace {
 
 // Tried in this order; the table of delimited text takes any text, so it comes last.
-const std::array<const GpsFormat *, 4> formats = {&fitFormat, &ubxFormat, &nmeaFormat,
-                                                  &tableFormat};
+const std::array<const GpsFormat *, 8> formats = {&kmzFormat,  &gpxFormat,  &tcxFormat,
+                                                  &kmlFormat,  &fitFormat,  &ubxFormat,
+                                                  &nmeaFormat, &tableFormat};
 
 const QString role = QStringLiteral("GPS log");
 
@@ -40,6 +44,15 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log has neither NMEA sentences nor a header line.");
     case GpsReadResult::Status::NoPositionColumns:
         return unknownFormatError();
+    case GpsReadResult::Status::NotAnArchive:
+        return QStringLiteral("The GPS log %1 starts as a KMZ (zip) archive but cannot be read "
+                              "as one; it may have been cut short. Check that it was copied "
+                              "completely.")
+            .arg(QDir::toNativeSeparators(path));
+    case GpsReadResult::Status::NoKmlInArchive:
+        return QStringLiteral("The GPS log %1 is a zip archive without a KML document, so it is "
+                              "no KMZ. %2")
+            .arg(QDir::toNativeSeparators(path), unknownFormatError());
     case GpsReadResult::Status::Damaged:
         if (track.isEmpty()) {
             return QStringLiteral("The GPS log %1 is damaged (%2) and holds no fix before the "
@@ -56,8 +69,10 @@ QString damageText(const GpsReadResult &result, const QString &fileName, const T
     const QString where = result.damagedAtByte
                               ? QStringLiteral("%1, byte %2").arg(fileName).arg(result.damagedAt)
                               : QStringLiteral("%1:%2").arg(fileName).arg(result.damagedAt);
-    return QStringLiteral("  The log is damaged at %1 (%2); the %3 fixes before it are used.")
-        .arg(where, result.damage, groupedNumber(qint64(track.size())));
+    const QString used = track.size() == 1 ? QStringLiteral("the fix before it is used")
+                                           : QStringLiteral("the %1 fixes before it are used")
+                                                 .arg(groupedNumber(qint64(track.size())));
+    return QStringLiteral("  The log is damaged at %1 (%2); %3.").arg(where, result.damage, used);
 }
 
 } // namespace

@@ -122,12 +122,11 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
 
 void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
 {
-    const auto iconStyle = [this](const QString &id, const QColor &color) {
-        xml.writeStartElement(QStringLiteral("Style"));
-        xml.writeAttribute(QStringLiteral("id"), id);
+    // A dot of the given colour and size, without a label.
+    const auto dotStyle = [this](const QString &color, const QString &scale) {
         xml.writeStartElement(QStringLiteral("IconStyle"));
-        xml.writeTextElement(QStringLiteral("color"), ColorBands::kmlColor(color));
-        xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0.7"));
+        xml.writeTextElement(QStringLiteral("color"), color);
+        xml.writeTextElement(QStringLiteral("scale"), scale);
         xml.writeStartElement(QStringLiteral("Icon"));
         xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(dotImagePath));
         xml.writeEndElement();
@@ -135,22 +134,18 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
         xml.writeStartElement(QStringLiteral("LabelStyle"));
         xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
         xml.writeEndElement();
+    };
+    const auto iconStyle = [this, &dotStyle](const QString &id, const QColor &color) {
+        xml.writeStartElement(QStringLiteral("Style"));
+        xml.writeAttribute(QStringLiteral("id"), id);
+        dotStyle(ColorBands::kmlColor(color), QStringLiteral("0.7"));
         xml.writeEndElement();
     };
     // The track's colour for its lines and for the dots of lone fixes between two breaks.
     const QString trackColor = QStringLiteral("ff2e6bd6");
     xml.writeStartElement(QStringLiteral("Style"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("track"));
-    xml.writeStartElement(QStringLiteral("IconStyle"));
-    xml.writeTextElement(QStringLiteral("color"), trackColor);
-    xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0.5"));
-    xml.writeStartElement(QStringLiteral("Icon"));
-    xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(dotImagePath));
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeStartElement(QStringLiteral("LabelStyle"));
-    xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
-    xml.writeEndElement();
+    dotStyle(trackColor, QStringLiteral("0.5"));
     xml.writeStartElement(QStringLiteral("LineStyle"));
     xml.writeTextElement(QStringLiteral("color"), trackColor);
     xml.writeTextElement(QStringLiteral("width"), QStringLiteral("3"));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages needed to build the program, when missing. With --tests,
 # also the tools that the tests use beyond the build (GDAL's ogrinfo, an independent KML reader;
-# GPSBabel, which writes the other GPS formats).
+# GPSBabel, which writes GPX, TCX, KML and FIT logs for the GPS log readers to read).
 set -euo pipefail
 
 packages=(

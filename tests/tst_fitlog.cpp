@@ -2,8 +2,6 @@
 #include "nmea.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <array>
@@ -165,7 +163,6 @@ class FitLogTest : public QObject {
 
 private slots:
     void gpsbabelFileGivesTheNmeaFixes();
-    void exampleDriveThroughGpsbabel();
     void messageForms_data();
     void messageForms();
     void everyTruncationKeepsTheFixesBeforeIt();
@@ -185,40 +182,6 @@ void FitLogTest::gpsbabelFileGivesTheNmeaFixes()
     QCOMPARE(result.files, 1);
     track.finish();
     compareTracks(track, nmeaTrack(fixtures + QStringLiteral("drive-start.nmea")));
-}
-
-void FitLogTest::exampleDriveThroughGpsbabel()
-{
-    QTemporaryDir dir;
-    const QString fit = dir.filePath(QStringLiteral("drive.fit"));
-    const QString original = QStringLiteral(EXAMPLES_DIR "/drive-gps.txt");
-    // GPSBabel's NMEA reader gives a GGA's altitude and position to the epoch of the RMC that
-    // follows it, so it gets each epoch's GGA first; the converter reads either order alike.
-    const QString nmea = dir.filePath(QStringLiteral("drive-gga-first.nmea"));
-    {
-        QFile in(original);
-        QFile out(nmea);
-        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
-        const QList<QByteArray> lines = in.readAll().trimmed().split('\n');
-        QVERIFY(lines.size() % 2 == 0 && lines[0].startsWith("$GPRMC"));
-        for (int i = 0; i < lines.size(); i += 2) {
-            out.write(lines[i + 1] + '\n' + lines[i] + '\n');
-        }
-    }
-    QProcess gpsbabel;
-    gpsbabel.start(QStringLiteral("gpsbabel"),
-                   {QStringLiteral("-i"), QStringLiteral("nmea"), QStringLiteral("-f"), nmea,
-                    QStringLiteral("-o"), QStringLiteral("garmin_fit"), QStringLiteral("-F"), fit});
-    QVERIFY2(gpsbabel.waitForFinished(60000),
-             "gpsbabel is needed: scripts/install-dependencies.sh --tests installs it");
-    QCOMPARE(gpsbabel.exitCode(), 0);
-    QFile file(fit);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    Track track;
-    const FitReadResult result = read(file.readAll(), track);
-    QCOMPARE(int(result.damage), int(FitReadResult::Damage::None));
-    track.finish();
-    compareTracks(track, nmeaTrack(original));
 }
 
 void FitLogTest::messageForms_data()
