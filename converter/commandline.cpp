@@ -37,8 +37,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
     ownOptions += {help, version};
     parser.addOptions(ownOptions);
     parser.addPositionalArgument(QStringLiteral("KMZ"), QStringLiteral("The KMZ file to write."));
-    parser.addPositionalArgument(QStringLiteral("GPS_LOG"),
-                                 QStringLiteral("The GPS log (NMEA 0183 or a table)."));
+    parser.addPositionalArgument(
+        QStringLiteral("GPS_LOG"),
+        QStringLiteral("The GPS log: NMEA 0183, GPX, TCX, KML, KMZ, FIT, u-blox "
+                       "UBX (alone or with NMEA) or a table."));
     parser.addPositionalArgument(QStringLiteral("PX_LOG"),
                                  QStringLiteral("The PX log of readings."));
 

@@ -261,6 +261,9 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
     if (!addImage(dotImagePath(-1), dotImagePng(ColorBands::noValueColor()))) {
         return false;
     }
+    if (!addImage(QString::fromLatin1(trackDotImagePath), dotImagePng(trackColor()))) {
+        return false;
+    }
     if (bands &&
         !addImage(QString::fromLatin1(legendImagePath), legendImagePng(*bands, channelName))) {
         return false;

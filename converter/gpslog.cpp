@@ -1,127 +1,80 @@
 #include "gpslog.h"
 
-#include "delimitedlog.h"
+#include "fitlog.h"
+#include "gpx.h"
+#include "kmltrack.h"
 #include "messages.h"
-#include "nmea.h"
+#include "nmealog.h"
+#include "tablegpslog.h"
+#include "tcx.h"
 #include "textlogfile.h"
+#include "ubxlog.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 
 namespace {
 
-constexpr int linesForDetection = 200;
-constexpr int progressEvery = 8192;
-// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
-constexpr qint64 maxReservedFixes = 16'000'000;
+// Tried in this order; the table of delimited text takes any text, so it comes last.
+const std::array<const GpsFormat *, 8> formats = {&kmzFormat,  &gpxFormat,  &tcxFormat,
+                                                  &kmlFormat,  &fitFormat,  &ubxFormat,
+                                                  &nmeaFormat, &tableFormat};
 
-bool isNmeaLog(const QString &path)
+const QString role = QStringLiteral("GPS log");
+
+QString unknownFormatError()
 {
-    TextLogFile file;
-    QString ignored;
-    if (!file.open(path, QString(), ignored)) {
-        return false;
-    }
-    QByteArray line;
-    for (int i = 0; i < linesForDetection; ++i) {
-        const LineReader::Result result = file.lines().next(line);
-        if (result == LineReader::Result::End) {
-            break;
-        }
-        if (result == LineReader::Result::Line && looksLikeNmea(line)) {
-            return true;
-        }
-    }
-    return false;
+    return QStringLiteral(
+        "The GPS log is none of the formats that are read: NMEA 0183, GPX, TCX, KML, KMZ, FIT, "
+        "u-blox UBX (alone or mixed with NMEA), or a table with latitude and longitude columns "
+        "(named lat/latitude and lon/lng/long/longitude).");
 }
 
-bool readNmea(TextLogFile &file, const GpsLogOptions &options, Report &report, SkipLog &skips,
-              Track &track, QString &error)
+// The words for a reader's result; empty when the reading went well.
+QString failureText(const GpsReadResult &result, const QString &path, const Track &track)
 {
-    // An NMEA sentence with a position takes more than 40 bytes.
-    track.reserve(std::size_t(qMin<qint64>(file.size() / 40, maxReservedFixes)));
-    NmeaTrackBuilder builder(skips, track);
-    const QString progressLabel = QStringLiteral("GPS log");
-    const char *data = nullptr;
-    int size = 0;
-    for (;;) {
-        const LineReader::Result result = file.lines().next(data, size);
-        if (result == LineReader::Result::End) {
-            break;
+    switch (result.status) {
+    case GpsReadResult::Status::Read:
+        return {};
+    case GpsReadResult::Status::NoDate:
+        return QStringLiteral("The GPS log carries no date (it has no RMC or ZDA sentence with "
+                              "a valid fix), so its times of day cannot be placed. Give the day "
+                              "the log was recorded with %1.")
+            .arg(settingAdvice(QStringLiteral("date")));
+    case GpsReadResult::Status::NoHeader:
+        return QStringLiteral("The GPS log has neither NMEA sentences nor a header line.");
+    case GpsReadResult::Status::NoPositionColumns:
+        return unknownFormatError();
+    case GpsReadResult::Status::NotAnArchive:
+        return QStringLiteral("The GPS log %1 starts as a KMZ (zip) archive but cannot be read "
+                              "as one; it may have been cut short. Check that it was copied "
+                              "completely.")
+            .arg(QDir::toNativeSeparators(path));
+    case GpsReadResult::Status::NoKmlInArchive:
+        return QStringLiteral("The GPS log %1 is a zip archive without a KML document, so it is "
+                              "no KMZ. %2")
+            .arg(QDir::toNativeSeparators(path), unknownFormatError());
+    case GpsReadResult::Status::Damaged:
+        if (track.isEmpty()) {
+            return QStringLiteral("The GPS log %1 is damaged (%2) and holds no fix before the "
+                                  "damage. Check that it was written completely.")
+                .arg(QDir::toNativeSeparators(path), result.damage);
         }
-        const qint64 number = file.lines().lineNumber();
-        if (result == LineReader::Result::TooLong) {
-            skips.skip(number, QStringLiteral("line too long"));
-        } else {
-            builder.addLine(data, size, number);
-        }
-        if (number % progressEvery == 0) {
-            report.progress(progressLabel, file.percentRead());
-        }
+        return {};
     }
-    if (!builder.finish(options.fallbackDay)) {
-        error = QStringLiteral("The GPS log carries no date (it has no RMC or ZDA sentence with "
-                               "a valid fix), so its times of day cannot be placed. Give the day "
-                               "the log was recorded with %1.")
-                    .arg(settingAdvice(QStringLiteral("date")));
-        return false;
-    }
-    return true;
+    return {};
 }
 
-bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &report, SkipLog &skips,
-                   Track &track, QString &error)
+QString damageText(const GpsReadResult &result, const QString &fileName, const Track &track)
 {
-    DelimitedLog log(file.lines(), skips);
-    if (!log.readHeader()) {
-        error = QStringLiteral("The GPS log has neither NMEA sentences nor a header line.");
-        return false;
-    }
-    int latitude = -1;
-    for (const char *name : {"lat", "latitude"}) {
-        latitude = latitude >= 0 ? latitude : log.columnNamed(name);
-    }
-    int longitude = -1;
-    for (const char *name : {"lon", "lng", "long", "longitude"}) {
-        longitude = longitude >= 0 ? longitude : log.columnNamed(name);
-    }
-    int altitude = -1;
-    for (const char *name : {"alt", "altitude", "ele", "elevation"}) {
-        altitude = altitude >= 0 ? altitude : log.columnNamed(name);
-    }
-    if (latitude < 0 || longitude < 0) {
-        error =
-            QStringLiteral("The GPS log is neither NMEA 0183 nor a table with latitude and "
-                           "longitude columns (named lat/latitude and lon/lng/long/longitude).");
-        return false;
-    }
-    // A row with a time and a position takes more than 16 bytes.
-    track.reserve(std::size_t(qMin<qint64>(file.size() / 16, maxReservedFixes)));
-    const TimeColumns timeColumns = log.timeColumns();
-    const int zone = ZoneChoice{options.commandLineZoneMinutes, options.defaultZoneMinutes}.forLog(
-        log.zoneFromComment());
-    DelimitedLog::Row row;
-    while (log.nextRow(row)) {
-        const std::optional<TimeMs> time = parseTimestamp(log.timeText(row, timeColumns), zone);
-        if (!time) {
-            skips.skip(row.lineNumber, QStringLiteral("time not understood"));
-            continue;
-        }
-        const std::optional<double> lat = log.number(row.fields.value(latitude));
-        const std::optional<double> lon = log.number(row.fields.value(longitude));
-        if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) {
-            skips.skip(row.lineNumber, QStringLiteral("no valid position"));
-            continue;
-        }
-        const double alt = altitude >= 0
-                               ? log.number(row.fields.value(altitude)).value_or(std::nan(""))
-                               : std::nan("");
-        track.add(Fix::at(*time, *lat, *lon, alt));
-        if (row.lineNumber % progressEvery == 0) {
-            report.progress(QStringLiteral("GPS log"), file.percentRead());
-        }
-    }
-    return true;
+    const QString where = result.damagedAtByte
+                              ? QStringLiteral("%1, byte %2").arg(fileName).arg(result.damagedAt)
+                              : QStringLiteral("%1:%2").arg(fileName).arg(result.damagedAt);
+    const QString used = track.size() == 1 ? QStringLiteral("the fix before it is used")
+                                           : QStringLiteral("the %1 fixes before it are used")
+                                                 .arg(groupedNumber(qint64(track.size())));
+    return QStringLiteral("  The log is damaged at %1 (%2); %3.").arg(where, result.damage, used);
 }
 
 } // namespace
@@ -129,19 +82,37 @@ bool readDelimited(TextLogFile &file, const GpsLogOptions &options, Report &repo
 bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &report, Track &track,
                 QString &error)
 {
-    const QString role = QStringLiteral("GPS log");
-    TextLogFile file;
-    if (!file.open(path, role, error)) {
+    QFile file;
+    QByteArray start;
+    if (!openLogFile(file, path, role, start, error)) {
         return false;
     }
-    const bool nmea = isNmeaLog(path);
+    const bool text = !start.contains('\0');
+    const GpsFormat *format = nullptr;
+    QString formatName;
+    for (const GpsFormat *candidate : formats) {
+        if (candidate->content == GpsFormat::Content::Text && !text) {
+            continue;
+        }
+        formatName = candidate->recognize(start);
+        if (!formatName.isEmpty()) {
+            format = candidate;
+            break;
+        }
+    }
+    if (format == nullptr) {
+        error = text ? unknownFormatError() : notTextLogError(path, role);
+        return false;
+    }
+
     report.line(QStringLiteral("Reading the GPS log %1 (%2)")
-                    .arg(QDir::toNativeSeparators(path),
-                         nmea ? QStringLiteral("NMEA 0183") : QStringLiteral("delimited text")));
+                    .arg(QDir::toNativeSeparators(path), formatName));
     const QString fileName = QFileInfo(path).fileName();
     SkipLog skips(fileName);
-    const bool read = nmea ? readNmea(file, options, report, skips, track, error)
-                           : readDelimited(file, options, report, skips, track, error);
+    skips.setCountsLines(format->skipsLines);
+    GpsSource source(file, start, options, skips,
+                     [&report](int percent) { report.progress(role, percent); });
+    const GpsReadResult result = format->read(source, track);
     track.finish();
 
     QString summary =
@@ -153,8 +124,16 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
     }
     report.line(summary);
     report.skipped(skips);
-    if (!read) {
+    if (result.skippedBytes > 0) {
+        report.line(QStringLiteral("  %1 bytes that belong to no sentence or frame skipped")
+                        .arg(groupedNumber(result.skippedBytes)));
+    }
+    error = failureText(result, path, track);
+    if (!error.isEmpty()) {
         return false;
+    }
+    if (result.status == GpsReadResult::Status::Damaged) {
+        report.line(damageText(result, fileName, track));
     }
     if (track.isEmpty()) {
         error = QStringLiteral("The GPS log %1 holds no valid fix. Check that it is the log of "

@@ -84,6 +84,12 @@ QString xmlText(const QString &text)
     return clean;
 }
 
+// KML writes colours as alpha, blue, green, red.
+QString kmlColor(const QColor &color)
+{
+    return QString::asprintf("ff%02x%02x%02x", color.blue(), color.green(), color.red());
+}
+
 } // namespace
 
 QString dotImagePath(int band)
@@ -128,27 +134,32 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
 
 void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
 {
-    // Each band has a dot image in its own colour, and the icon colour stays white: viewers
-    // that do not tint icons would otherwise draw every dot the same.
-    const auto iconStyle = [this](const QString &id, int band) {
-        xml.writeStartElement(QStringLiteral("Style"));
-        xml.writeAttribute(QStringLiteral("id"), id);
+    // Every dot has an image in its own colour, and the icon colour stays white: viewers that do
+    // not tint icons would otherwise draw every dot the same.
+    const auto dotStyle = [this](const QString &imagePath, const QString &scale) {
         xml.writeStartElement(QStringLiteral("IconStyle"));
         xml.writeTextElement(QStringLiteral("color"), QStringLiteral("ffffffff"));
-        xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0.7"));
+        xml.writeTextElement(QStringLiteral("scale"), scale);
         xml.writeStartElement(QStringLiteral("Icon"));
-        xml.writeTextElement(QStringLiteral("href"), dotImagePath(band));
+        xml.writeTextElement(QStringLiteral("href"), imagePath);
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("LabelStyle"));
         xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
         xml.writeEndElement();
+    };
+    const auto iconStyle = [this, &dotStyle](const QString &id, int band) {
+        xml.writeStartElement(QStringLiteral("Style"));
+        xml.writeAttribute(QStringLiteral("id"), id);
+        dotStyle(dotImagePath(band), QStringLiteral("0.7"));
         xml.writeEndElement();
     };
+    // The track's lines, and the dots of lone fixes between two breaks.
     xml.writeStartElement(QStringLiteral("Style"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("track"));
+    dotStyle(QString::fromLatin1(trackDotImagePath), QStringLiteral("0.5"));
     xml.writeStartElement(QStringLiteral("LineStyle"));
-    xml.writeTextElement(QStringLiteral("color"), QStringLiteral("ff2e6bd6"));
+    xml.writeTextElement(QStringLiteral("color"), kmlColor(trackColor()));
     xml.writeTextElement(QStringLiteral("width"), QStringLiteral("3"));
     xml.writeEndElement();
     xml.writeEndElement();
@@ -171,31 +182,40 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
     std::size_t start = 0;
     while (start < fixes.size()) {
         std::size_t end = start + 1;
-        while (end < fixes.size() && fixes[end].time - fixes[end - 1].time <= maxGap) {
+        while (end < fixes.size() && !fixes[end].startsSegment &&
+               fixes[end].time - fixes[end - 1].time <= maxGap) {
             ++end;
         }
-        // A lone fix between two gaps is no line; it still shows through its readings.
-        if (end - start >= 2) {
-            xml.writeStartElement(QStringLiteral("LineString"));
-            xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
-            xml.writeStartElement(QStringLiteral("coordinates"));
-            // Written in pieces, so that a long track is never held whole as text.
-            QByteArray piece;
-            for (std::size_t i = start; i < end; ++i) {
-                if (i > start) {
-                    piece += ' ';
-                }
-                appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
-                                  double(fixes[i].altitude));
-                if (piece.size() >= coordinatesPieceSize) {
-                    xml.writeCharacters(QString::fromLatin1(piece));
-                    piece.clear();
-                }
-            }
-            xml.writeCharacters(QString::fromLatin1(piece));
-            xml.writeEndElement(); // coordinates
-            xml.writeEndElement(); // LineString
+        if (end - start == 1) {
+            // A lone fix between two breaks is no line, but it is on the map all the same.
+            QByteArray point;
+            appendCoordinates(point, fixes[start].latitudeE7, fixes[start].longitudeE7,
+                              double(fixes[start].altitude));
+            xml.writeStartElement(QStringLiteral("Point"));
+            xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
+            xml.writeEndElement();
+            start = end;
+            continue;
         }
+        xml.writeStartElement(QStringLiteral("LineString"));
+        xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+        xml.writeStartElement(QStringLiteral("coordinates"));
+        // Written in pieces, so that a long track is never held whole as text.
+        QByteArray piece;
+        for (std::size_t i = start; i < end; ++i) {
+            if (i > start) {
+                piece += ' ';
+            }
+            appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
+                              double(fixes[i].altitude));
+            if (piece.size() >= coordinatesPieceSize) {
+                xml.writeCharacters(QString::fromLatin1(piece));
+                piece.clear();
+            }
+        }
+        xml.writeCharacters(QString::fromLatin1(piece));
+        xml.writeEndElement(); // coordinates
+        xml.writeEndElement(); // LineString
         start = end;
     }
     xml.writeEndElement(); // MultiGeometry

@@ -11,10 +11,17 @@
 #include <QXmlStreamWriter>
 #include <optional>
 
-// Names of the images inside the KMZ: a dot in each band's colour (band -1: no value), and
-// the legend.
+// Names of the images inside the KMZ: a dot in each band's colour (band -1: no value), a dot in
+// the track's colour for lone fixes, and the legend.
 QString dotImagePath(int band);
+inline const char *const trackDotImagePath = "files/dot-track.png";
 inline const char *const legendImagePath = "files/legend.png";
+
+// The colour of the drawn track.
+inline QColor trackColor()
+{
+    return {0xd6, 0x6b, 0x2e};
+}
 
 // Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the document's
 // styles and legend, the folder "GPS track", then the folder "Readings" one placemark at a time.

@@ -273,7 +273,8 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
         const std::optional<int> degrees = digitsValue(value.data, degreeDigits);
         const std::optional<double> minutes =
             decimal(value.data + degreeDigits, value.size - degreeDigits);
-        if (!degrees || !minutes || *minutes < 0 || *minutes >= 60) {
+        // Exactly 60 minutes is the next whole degree, as tools that round write it.
+        if (!degrees || !minutes || *minutes < 0 || *minutes > 60) {
             return std::nullopt;
         }
         const double result = *degrees + *minutes / 60.0;

@@ -1,11 +1,31 @@
 #include "skiplog.h"
 
-void SkipLog::skip(qint64 lineNumber, const QString &reason)
+template <typename Example> void SkipLog::record(const QString &reason, const Example &example)
 {
     ++count;
     ++byReason[reason];
     if (kept.size() < examplesKept) {
-        kept.append(QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNumber).arg(reason));
+        kept.append(example());
+    }
+}
+
+void SkipLog::skip(qint64 lineNumber, const QString &reason)
+{
+    record(reason,
+           [&] { return QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNumber).arg(reason); });
+}
+
+void SkipLog::skipAtByte(qint64 offset, const QString &reason)
+{
+    record(reason,
+           [&] { return QStringLiteral("%1, byte %2: %3").arg(fileName).arg(offset).arg(reason); });
+}
+
+void SkipLog::skipCounted(const QString &reason, qint64 times)
+{
+    if (times > 0) {
+        count += times;
+        byReason[reason] += times;
     }
 }
 
@@ -20,6 +40,7 @@ QString SkipLog::summary() const
     }
     return QStringLiteral("%1 %2 skipped: %3")
         .arg(count)
-        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+        .arg(count == 1 ? (countsLines ? QStringLiteral("line") : QStringLiteral("item"))
+                        : (countsLines ? QStringLiteral("lines") : QStringLiteral("items")),
              parts.join(QStringLiteral(", ")));
 }

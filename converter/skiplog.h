@@ -14,6 +14,13 @@ public:
     {}
 
     void skip(qint64 lineNumber, const QString &reason);
+    // For binary logs, whose places are byte offsets ("file, byte 1234: reason").
+    void skipAtByte(qint64 offset, const QString &reason);
+    // Items a reader only counted, without a place to show.
+    void skipCounted(const QString &reason, qint64 times);
+
+    // What was skipped are lines of text (the default), or items of a structured log.
+    void setCountsLines(bool lines) { countsLines = lines; }
 
     qint64 total() const { return count; }
     // "12 lines skipped: 10 invalid fix, 2 checksum mismatch"; empty when none were.
@@ -21,8 +28,11 @@ public:
     const QStringList &examples() const { return kept; }
 
 private:
+    template <typename Example> void record(const QString &reason, const Example &example);
+
     QString fileName;
     int examplesKept;
+    bool countsLines = true;
     qint64 count = 0;
     std::map<QString, qint64> byReason;
     QStringList kept;

@@ -7,7 +7,8 @@ namespace {
 constexpr qint64 sniffSize = qint64{64} * 1024;
 }
 
-bool TextLogFile::open(const QString &path, const QString &role, QString &error)
+bool openLogFile(QFile &file, const QString &path, const QString &role, QByteArray &start,
+                 QString &error)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
@@ -30,15 +31,29 @@ bool TextLogFile::open(const QString &path, const QString &role, QString &error)
                     .arg(role, shown, file.errorString());
         return false;
     }
-    const QByteArray start = file.peek(sniffSize);
+    start = file.peek(sniffSize);
     if (start.isEmpty()) {
         error = QStringLiteral("The %1 %2 is empty.").arg(role, shown);
         return false;
     }
+    return true;
+}
+
+QString notTextLogError(const QString &path, const QString &role)
+{
+    return QStringLiteral("The %1 %2 is not a text log (it holds binary data). Check that "
+                          "you chose the right file.")
+        .arg(role, QDir::toNativeSeparators(path));
+}
+
+bool TextLogFile::open(const QString &path, const QString &role, QString &error)
+{
+    QByteArray start;
+    if (!openLogFile(file, path, role, start, error)) {
+        return false;
+    }
     if (start.contains('\0')) {
-        error = QStringLiteral("The %1 %2 is not a text log (it holds binary data). Check that "
-                               "you chose the right file.")
-                    .arg(role, shown);
+        error = notTextLogError(path, role);
         return false;
     }
     reader = std::make_unique<LineReader>(file);

@@ -7,11 +7,18 @@
 #include <QString>
 #include <memory>
 
+// Opens a log after the checks every log must pass: it exists, is a readable file and is not
+// empty. `role` names the log in messages ("GPS log", "PX log"). The file's first bytes (up to
+// 64 KiB) are peeked into `start`.
+bool openLogFile(QFile &file, const QString &path, const QString &role, QByteArray &start,
+                 QString &error);
+// The error for a log that holds binary data where text is expected.
+QString notTextLogError(const QString &path, const QString &role);
+
 // An input log opened for reading, after the checks every log must pass: it exists, is a
 // readable file, is not empty and is text (no NUL bytes at its start).
 class TextLogFile {
 public:
-    // `role` names the log in messages ("GPS log", "PX log").
     bool open(const QString &path, const QString &role, QString &error);
 
     LineReader &lines() { return *reader; }

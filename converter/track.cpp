@@ -13,14 +13,19 @@ void Track::finish()
     }
     // Merged in place: a second copy of a million fixes would double the memory needed.
     std::size_t kept = 0;
+    bool breakPending = false;
     for (const Fix &fix : fixes) {
         if (kept > 0 && fixes[kept - 1].time == fix.time) {
             if (std::isnan(fixes[kept - 1].altitude)) {
                 fixes[kept - 1].altitude = fix.altitude;
             }
+            breakPending = breakPending || fix.startsSegment;
             continue;
         }
-        fixes[kept++] = fix;
+        fixes[kept] = fix;
+        fixes[kept].startsSegment = fix.startsSegment || breakPending;
+        breakPending = false;
+        ++kept;
     }
     fixes.resize(kept);
 }

@@ -16,6 +16,9 @@ struct Fix {
     qint32 latitudeE7 = 0;
     qint32 longitudeE7 = 0;
     float altitude = std::nanf("");
+    // The log itself breaks the track before this fix (a new GPX track or track segment).
+    // Kept in what would be padding: the fix stays 24 bytes.
+    bool startsSegment = false;
 
     static Fix at(TimeMs time, double latitude, double longitude, double altitude)
     {
@@ -25,6 +28,7 @@ struct Fix {
     double latitude() const { return latitudeE7 / 1e7; }
     double longitude() const { return longitudeE7 / 1e7; }
 };
+static_assert(sizeof(Fix) == 24, "a million fixes are held in memory at once");
 
 // The fixes of a GPS log in time order, one per instant.
 class Track {
@@ -43,7 +47,8 @@ public:
     // For fixes whose times are settled only at the end of the log.
     std::vector<Fix> &mutablePoints() { return fixes; }
     // Sorts by time and merges fixes of the same instant (the first position wins; a missing
-    // altitude is taken from a later duplicate).
+    // altitude is taken from a later duplicate; a segment break carries over to the next fix
+    // that is kept).
     void finish();
 
     const std::vector<Fix> &points() const { return fixes; }

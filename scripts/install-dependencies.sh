@@ -20,7 +20,7 @@ packages=(
     file
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin locales-all)
+    packages+=(gdal-bin gpsbabel locales-all)
 fi
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the converter's libFuzzer targets with clang and runs each for a bounded time
-# (default 60 s) from the seed corpus in tests/fuzz/corpus. Fails on any finding.
+# Builds the converter's libFuzzer targets with clang and runs them from the seed corpus in
+# tests/fuzz/corpus, sharing a time budget (default 180 s in all) equally. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+budget=${1:-180}
+targets=(nmea delimited time gpslog gpx fit ubx)
+seconds=$((budget / ${#targets[@]}))
+[ "$seconds" -ge 1 ] || seconds=1
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -20,7 +23,7 @@ root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/findings
-for target in nmea delimited time; do
+for target in "${targets[@]}"; do
     mkdir -p "$work/$target"
     log="$work/$target.log"
     echo "fuzzing $target for ${seconds}s"

@@ -186,6 +186,8 @@ private slots:
     void wrongUsage_data();
     void wrongUsage();
     void tableGpsLogSouthAndWest();
+    void loneFixIsOnTheMap();
+    void ownKmzReadsBackAsGpsLog();
     void oneHugeLineIsNoFix();
     void tenThousandColumns();
     void fullDiskKeepsTheOldKmz();
@@ -269,6 +271,52 @@ void ConverterTest::examplesBecomeAKmz()
     const QByteArray px = readFile(QStringLiteral(EXAMPLES_DIR "/drive-px.txt"));
     QVERIFY(px.contains("2026-06-03 10:00:05," +
                         second.data.value(QStringLiteral("signal_mV")).toUtf8() + ","));
+}
+
+// Every fix the report counts is on the map: one between two gaps is drawn as a point.
+void ConverterTest::loneFixIsOnTheMap()
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    QVERIFY(writeFile(gps, nmeaLog(30, 600) +
+                               sentence("GPRMC,100500,A,4710.0000,N,00810.0000,E,,,030626,,,A")));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    const Run run = runConverter({kmz, gps, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("61 fixes")), qPrintable(run.output));
+    const QVector<ZipEntry> entries = readZip(kmz);
+    QVERIFY(!entries.isEmpty());
+    const KmlDocument kml = parseKml(entries[0].data);
+    QCOMPARE(kml.trackParts.size(), 3);
+    QCOMPARE(kml.trackParts[0].split(QLatin1Char(' ')).size(), 30);
+    QCOMPARE(kml.trackParts[1], QStringLiteral("8.1666667,47.1666667"));
+    QCOMPARE(kml.trackParts[2].split(QLatin1Char(' ')).size(), 30);
+    QVERIFY(entries[0].data.contains("<Point><coordinates>8.1666667,47.1666667</coordinates>"));
+}
+
+// A KMZ this converter wrote, given as the GPS log: its readings become the fixes.
+void ConverterTest::ownKmzReadsBackAsGpsLog()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("drive.kmz"));
+    const QString px = QStringLiteral(EXAMPLES_DIR "/drive-px.txt");
+    Run run = runConverter({first, QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"), px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QString second = dir.filePath(QStringLiteral("again.kmz"));
+    run = runConverter({second, first, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("drive.kmz (KMZ)")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("GPS log drive.kmz: 360 fixes from 2026-06-03 "
+                                                "08:00:00 UTC to 2026-06-03 08:29:55 UTC")),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("Matched 360 of 360 readings")),
+             qPrintable(run.output));
+    const KmlDocument kml = parseKml(readZip(second).value(0).data);
+    QCOMPARE(kml.readings.size(), 360);
+    QCOMPARE(kml.readings.last().coordinates.section(QLatin1Char(','), 0, 1),
+             exampleFixAt("082955"));
 }
 
 // A GPS log from 10:00:00 to 10:00:29 and 10:05:30 to 10:05:59 (a gap of 5 minutes).
@@ -390,6 +438,15 @@ void ConverterTest::failuresLeaveNoTrace_data()
                                  << "gps.txt"
                                  << "px.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                  << px << "is not a text log";
+    QTest::newRow("KMZ that is no zip")
+        << "out.kmz"
+        << "gps.kmz"
+        << "px.txt" << QByteArray("PK\x03\x04\0\0 broken", 12) << px << "cannot be read as one";
+    QTest::newRow("GPX damaged before its first fix")
+        << "out.kmz"
+        << "gps.gpx"
+        << "px.txt" << QByteArray("<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trk>") << px
+        << "is damaged (";
     QTest::newRow("truncated NMEA, no valid fix")
         << "out.kmz"
         << "gps.txt"

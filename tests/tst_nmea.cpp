@@ -135,6 +135,15 @@ void NmeaTest::sentences_data()
         << QStringList{fix} << "";
     QTest::newRow("text that is no sentence") << QList<QByteArray>{rmc, "hello"} << QStringList{fix}
                                               << "1 line skipped: 1 not an NMEA sentence";
+    QTest::newRow("60 minutes are the next degree")
+        << QList<QByteArray>{withChecksum("GPRMC,123519,A,4760.000,N,00760.000,E,,,230394,,")}
+        << QStringList{"1994-03-23T12:35:19Z 48.000000 8.000000"} << "";
+    QTest::newRow("more than 60 minutes")
+        << QList<QByteArray>{withChecksum("GPRMC,123519,A,4760.001,N,00800.000,E,,,230394,,")}
+        << QStringList{} << "1 line skipped: 1 fix without a valid position";
+    QTest::newRow("60 minutes past 89 degrees")
+        << QList<QByteArray>{withChecksum("GPRMC,123519,A,8960.000,S,17960.000,W,,,230394,,")}
+        << QStringList{"1994-03-23T12:35:19Z -90.000000 -180.000000"} << "";
     QTest::newRow("latitude beyond 90")
         << QList<QByteArray>{withChecksum("GPRMC,123519,A,9107.038,N,01131.000,E,,,230394,,")}
         << QStringList{} << "1 line skipped: 1 fix without a valid position";

@@ -1,0 +1,47 @@
+#ifndef PENDRIX_FITLOG_H
+#define PENDRIX_FITLOG_H
+
+#include "gpsformat.h"
+#include "track.h"
+
+#include <QtGlobal>
+#include <cstddef>
+
+// What reading a FIT file found, in counts; the words for the user are written elsewhere.
+struct FitReadResult {
+    enum class Damage {
+        None,
+        // The file ends inside its header, a message, or before its checksum.
+        Truncated,
+        // The header's own checksum does not match: its sizes cannot be trusted, nothing is read.
+        HeaderChecksum,
+        // The checksum over the whole file does not match; its fixes are read all the same.
+        FileChecksum,
+        // A data message of a type never defined, or a definition that cannot be one.
+        Malformed,
+    };
+
+    int files = 0; // FIT files chained one after another
+    qint64 records = 0;
+    qint64 fixes = 0;
+    qint64 recordsWithoutTime = 0;
+    qint64 recordsWithoutPosition = 0;
+    // Bytes after the last FIT file that start no further one.
+    qint64 trailingBytes = 0;
+    Damage damage = Damage::None;
+    // Where the damage was found, in bytes from the start of the file.
+    qint64 damageOffset = 0;
+};
+
+// True when the bytes start with a FIT file header.
+bool looksLikeFit(const uchar *data, std::size_t size);
+
+// Reads the `record` messages of a FIT file (activity or course) into fixes: time, position and
+// altitude (`enhanced_altitude` when present, else `altitude`). Stops at damage and keeps the
+// fixes read before it.
+FitReadResult readFit(const uchar *data, std::size_t size, Track &track);
+
+// FIT activity and course files.
+extern const GpsFormat fitFormat;
+
+#endif

@@ -1,0 +1,130 @@
+#ifndef PENDRIX_GPSFORMAT_H
+#define PENDRIX_GPSFORMAT_H
+
+// One GPS log format behind one small interface.
+//
+// gpslog.cpp opens the GPS log once, reads its first bytes (GpsSource::start(), up to 64 KiB)
+// and offers them to the formats of its table, in order; the first one that recognises them
+// reads the whole file from the same open file. To add a format:
+//
+//   1. Write myformat.h/.cpp with one `extern const GpsFormat myFormat;` that gives
+//      - recognize(start): the name the report shows ("Reading the GPS log … (NAME)"), or an
+//        empty string when the bytes are not of this format. Judge the content only, never the
+//        file name.
+//      - read(source, track): appends the fixes to `track` (Fix::at; set Fix::startsSegment
+//        where the log itself breaks the track) in any order (gpslog sorts and merges them
+//        afterwards through Track::finish()), passes over what it cannot use through
+//        source.skip() or source.skipAtByte() (a reason in a few words: they are counted and
+//        the first few listed), calls source.progress() every few thousand fixes, and returns
+//        a GpsReadResult.
+//      - content: Binary formats are offered every file; Text formats only files without NUL
+//        bytes in their first 64 KiB.
+//      - skipsLines: whether source.skip() counts lines of text or items (points, records).
+//   2. Add it to the table in gpslog.cpp (the more particular formats first) and its name to
+//      the formats that the unknown-format error there lists; add the files to
+//      converter/CMakeLists.txt.
+//
+// A reader never writes messages itself: gpslog.cpp words them from the result's status, so
+// that what the user reads is written in one place. A reader keeps the work per fix free of
+// heap allocation: it reads from source.wholeFile() (mapped, not copied) or a reused buffer.
+
+#include "skiplog.h"
+#include "track.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct GpsLogOptions {
+    // Days since 1970 for NMEA logs that never carry a date.
+    std::optional<qint64> fallbackDay;
+    // Zone of times without one in a delimited-text GPS log, in minutes east of UTC, when the
+    // log has no "# tz=" line of its own.
+    int defaultZoneMinutes = 0;
+    // A zone given on the command line, which wins over the log's own "# tz=" line.
+    std::optional<int> commandLineZoneMinutes;
+};
+
+// The open GPS log as a reader sees it, with the ways back to the report.
+class GpsSource {
+public:
+    GpsSource(QFile &file, QByteArray start, const GpsLogOptions &options, SkipLog &skips,
+              std::function<void(int)> progress)
+        : openFile(file), startBytes(std::move(start)), logOptions(options), skips(skips),
+          reportProgress(std::move(progress))
+    {}
+
+    // Open for reading and at its start.
+    QFile &file() { return openFile; }
+    qint64 size() const { return openFile.size(); }
+    // The first bytes, as recognize() saw them.
+    const QByteArray &start() const { return startBytes; }
+    const GpsLogOptions &options() const { return logOptions; }
+
+    // The whole file without copying it (mapped into memory); read into memory when it cannot
+    // be mapped. Stays valid while the source lives.
+    QByteArray wholeFile();
+
+    void skip(qint64 lineNumber, const QString &reason) { skips.skip(lineNumber, reason); }
+    void skipAtByte(qint64 offset, const QString &reason) { skips.skipAtByte(offset, reason); }
+    // For parts that count their skips themselves.
+    SkipLog &skipLog() { return skips; }
+    // Share of the file read so far, in percent; shown at most twice a second.
+    void progress(int percent) { reportProgress(percent); }
+    void progressAt(qint64 bytesRead)
+    {
+        reportProgress(size() > 0 ? int(bytesRead * 100 / size()) : 100);
+    }
+
+private:
+    QFile &openFile;
+    QByteArray startBytes;
+    const GpsLogOptions &logOptions;
+    SkipLog &skips;
+    std::function<void(int)> reportProgress;
+    QByteArray readWhole;
+};
+
+// How a reader ended. The fixes it added stay in the track whatever the status.
+struct GpsReadResult {
+    enum class Status {
+        Read,              // read to its end
+        Damaged,           // ends in damage at `damagedAt`; the fixes before it count
+        NoDate,            // NMEA times of day only, and no --date
+        NoHeader,          // delimited text without a header line
+        NoPositionColumns, // delimited text whose header names no latitude and longitude
+        NotAnArchive,      // starts as a zip archive but cannot be read as one
+        NoKmlInArchive,    // a zip archive without a KML document
+    };
+    Status status = Status::Read;
+    // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a
+    // line number, or a byte offset when `damagedAtByte`.
+    QString damage;
+    qint64 damagedAt = 0;
+    bool damagedAtByte = false;
+    // Bytes that belong to no sentence or frame (logs mixing binary frames and text).
+    qint64 skippedBytes = 0;
+
+    static GpsReadResult damaged(const QString &what, qint64 where, bool atByte = false)
+    {
+        GpsReadResult result;
+        result.status = Status::Damaged;
+        result.damage = what;
+        result.damagedAt = where;
+        result.damagedAtByte = atByte;
+        return result;
+    }
+};
+
+struct GpsFormat {
+    enum class Content { Binary, Text };
+    Content content;
+    // Whether the skip counts are of lines of text, or of items (points, records, frames).
+    bool skipsLines;
+    QString (*recognize)(const QByteArray &start);
+    GpsReadResult (*read)(GpsSource &source, Track &track);
+};
+
+#endif

@@ -1,0 +1,32 @@
+#include "gpxpoints.h"
+
+#include "xmlgps.h"
+
+#include <cmath>
+
+const char *GpxTrackBuilder::addPoint(Kind kind, Text latitude, Text longitude, Text time,
+                                      Text elevation)
+{
+    if (time.data == nullptr) {
+        return kind == Kind::TrackPoint ? "track point without a time"
+                                        : "route or way point without a time";
+    }
+    const std::optional<TimeMs> when = parseXmlDateTime(time.data, time.size);
+    if (!when) {
+        return "time not understood";
+    }
+    const std::optional<double> lat =
+        latitude.data != nullptr ? parseXmlNumber(latitude.data, latitude.size) : std::nullopt;
+    const std::optional<double> lon =
+        longitude.data != nullptr ? parseXmlNumber(longitude.data, longitude.size) : std::nullopt;
+    if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) {
+        return "point without a valid position";
+    }
+    const std::optional<double> ele =
+        elevation.data != nullptr ? parseXmlNumber(elevation.data, elevation.size) : std::nullopt;
+    Fix fix = Fix::at(*when, *lat, *lon, ele.value_or(std::nan("")));
+    fix.startsSegment = breakPending;
+    breakPending = false;
+    track.add(fix);
+    return nullptr;
+}

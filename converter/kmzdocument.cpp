@@ -1,0 +1,100 @@
+#include "kmzdocument.h"
+
+#include <climits>
+#include <unzip.h>
+
+namespace {
+
+// minizip reads the archive through the QFile that is already open.
+voidpf openArchive(voidpf opaque, const void *, int)
+{
+    return opaque;
+}
+
+uLong readArchive(voidpf, voidpf stream, void *buffer, uLong size)
+{
+    const qint64 got =
+        static_cast<QFile *>(stream)->read(static_cast<char *>(buffer), qint64(size));
+    return got < 0 ? 0 : uLong(got);
+}
+
+uLong writeArchive(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T tellArchive(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<QFile *>(stream)->pos());
+}
+
+long seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    QFile *file = static_cast<QFile *>(stream);
+    qint64 target = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        target += file->pos();
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        target += file->size();
+    }
+    return target >= 0 && target <= file->size() && file->seek(target) ? 0 : -1;
+}
+
+int closeArchive(voidpf, voidpf)
+{
+    return 0;
+}
+
+int archiveError(voidpf, voidpf)
+{
+    return 0;
+}
+
+} // namespace
+
+KmzDocument::~KmzDocument()
+{
+    if (entryOpen) {
+        unzCloseCurrentFile(zip);
+    }
+    if (zip != nullptr) {
+        unzClose(zip);
+    }
+}
+
+KmzDocument::Opened KmzDocument::openKml()
+{
+    zlib_filefunc64_def functions{openArchive, readArchive,  writeArchive, tellArchive,
+                                  seekArchive, closeArchive, archiveError, &archive};
+    zip = unzOpen2_64("", &functions);
+    if (zip == nullptr) {
+        return Opened::NotAnArchive;
+    }
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            return Opened::NotAnArchive;
+        }
+        if (QByteArray(name).toLower().endsWith(".kml")) {
+            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                return Opened::NotAnArchive;
+            }
+            entryOpen = true;
+            QIODevice::open(QIODevice::ReadOnly);
+            return Opened::Ok;
+        }
+    }
+    return Opened::NoKml;
+}
+
+qint64 KmzDocument::readData(char *data, qint64 maxSize)
+{
+    const int got = unzReadCurrentFile(zip, data, unsigned(qMin<qint64>(maxSize, INT_MAX / 2)));
+    if (got < 0) {
+        setErrorString(QStringLiteral("the KMZ archive is damaged"));
+        return -1;
+    }
+    return got;
+}

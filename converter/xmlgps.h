@@ -1,0 +1,42 @@
+#ifndef PENDRIX_XMLGPS_H
+#define PENDRIX_XMLGPS_H
+
+#include "gpsformat.h"
+#include "timeparse.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+#include <optional>
+
+// What the XML GPS formats (GPX, TCX, KML) share.
+
+// The root element of an XML document, from its first bytes.
+struct XmlRoot {
+    QString name; // local name, empty when the bytes are no XML document
+    QString namespaceUri;
+    QString version; // the root's "version" attribute
+};
+XmlRoot xmlRootOf(const QByteArray &start);
+
+// Both below take at most 48 characters besides the blanks around them (a time's fraction at
+// most 9 digits), so that a reader may keep them in a small buffer of its own.
+constexpr int longestXmlValue = 48;
+
+// An xsd:dateTime as GPX, TCX and KML write it: "2026-06-03T10:00:05Z", a fraction of a
+// second and an offset optional; a time without an offset is UTC.
+std::optional<TimeMs> parseXmlDateTime(const char *data, int size);
+// An xsd:decimal or xsd:double, with blanks around it.
+std::optional<double> parseXmlNumber(const char *data, int size);
+
+// QXmlStreamReader's text as bytes, into a buffer that is reused from call to call (ASCII is
+// all that numbers and times are made of; anything else becomes '?').
+void toLatin1Into(const QStringRef &text, QByteArray &buffer);
+// The text of the current element, read up to its end tag, into a reused buffer: no string is
+// made for it. The text of child elements is left out.
+void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer);
+
+// Where and why a QXmlStreamReader stopped.
+GpsReadResult xmlDamage(const QXmlStreamReader &xml);
+
+#endif

@@ -1,0 +1,21 @@
+// libFuzzer target: arbitrary bytes as a FIT file (header, definitions, data messages, CRCs).
+#include "fitlog.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Track track;
+    const FitReadResult result = readFit(data, size, track);
+    if (result.fixes != qint64(track.size()) || result.fixes > result.records) {
+        __builtin_trap();
+    }
+    for (const Fix &fix : track.points()) {
+        if (fix.latitude() < -90 || fix.latitude() > 90 || fix.longitude() < -180 ||
+            fix.longitude() > 180) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

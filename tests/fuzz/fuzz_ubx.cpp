@@ -1,0 +1,23 @@
+// libFuzzer target: arbitrary bytes as a u-blox log of UBX frames and NMEA sentences mixed.
+#include "ubxlog.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    sniffUbxLog(data, size);
+    SkipLog skips(QStringLiteral("fuzz.ubx"));
+    Track track;
+    const UbxLogResult result = readUbxLog(data, size, daysFromCivil(2026, 6, 3), skips, track);
+    if (result.skippedBytes > qint64(size)) {
+        __builtin_trap();
+    }
+    for (const Fix &fix : track.points()) {
+        if (fix.latitude() < -90 || fix.latitude() > 90 || fix.longitude() < -180 ||
+            fix.longitude() > 180) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,478 @@
+// The GPS log formats besides NMEA: GPX, TCX, KML and KMZ, as GPSBabel and other programs write
+// them, read into the same fixes as the NMEA log they came from.
+#include "gpslog.h"
+#include "gpx.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Read {
+    bool ok = false;
+    QString error;
+    QString output;
+    Track track;
+};
+
+Read readLog(const QString &path, const GpsLogOptions &options = {})
+{
+    Read read;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Report report(&buffer);
+    read.ok = readGpsLog(path, options, report, read.track, read.error);
+    read.output = QString::fromUtf8(buffer.data());
+    return read;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// "time lat lon [alt] [|]", a bar before a fix that starts a segment.
+QStringList fixTexts(const Track &track)
+{
+    QStringList texts;
+    for (const Fix &fix : track.points()) {
+        QString text =
+            (fix.startsSegment && &fix != &track.points().front() ? "| " : "") +
+            formatIsoUtc(fix.time) +
+            QStringLiteral(" %1 %2").arg(fix.latitude(), 0, 'f', 6).arg(fix.longitude(), 0, 'f', 6);
+        if (!std::isnan(fix.altitude)) {
+            text += QStringLiteral(" %1").arg(double(fix.altitude), 0, 'f', 1);
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
+// Same times, positions within 1e-6 degrees; the first difference otherwise.
+QString differences(const Track &got, const Track &expected)
+{
+    if (got.size() != expected.size()) {
+        return QStringLiteral("%1 fixes, expected %2").arg(got.size()).arg(expected.size());
+    }
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Fix &a = got.points()[i];
+        const Fix &b = expected.points()[i];
+        if (a.time != b.time || std::fabs(a.latitude() - b.latitude()) > 1e-6 ||
+            std::fabs(a.longitude() - b.longitude()) > 1e-6) {
+            return QStringLiteral("fix %1: %2 %3 %4, expected %5 %6 %7")
+                .arg(i)
+                .arg(formatIsoUtc(a.time))
+                .arg(a.latitude(), 0, 'f', 7)
+                .arg(a.longitude(), 0, 'f', 7)
+                .arg(formatIsoUtc(b.time))
+                .arg(b.latitude(), 0, 'f', 7)
+                .arg(b.longitude(), 0, 'f', 7);
+        }
+    }
+    return {};
+}
+
+QByteArray gpx(const QByteArray &body, const QByteArray &root = "<gpx version=\"1.1\" "
+                                                                "xmlns=\"http://www.topografix."
+                                                                "com/GPX/1/1\">")
+{
+    const QByteArray closing =
+        "</" + root.mid(1, root.indexOf(' ') > 0 ? root.indexOf(' ') - 1 : root.size() - 2) + ">";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root + "\n" + body + "\n" + closing +
+           "\n";
+}
+
+const QByteArray pointA =
+    "<trkpt lat=\"47.5\" lon=\"8.25\"><ele>400.5</ele><time>2026-06-03T10:00:00Z</time></trkpt>";
+const QByteArray pointB =
+    "<trkpt lat=\"47.6\" lon=\"8.26\"><time>2026-06-03T10:00:01Z</time></trkpt>";
+const QByteArray pointC =
+    "<trkpt lat='-47.7' lon='-8.27'>\n  <time>2026-06-03T10:00:02Z</time>\n</trkpt>";
+const QString fixA = QStringLiteral("2026-06-03T10:00:00Z 47.500000 8.250000 400.5");
+const QString fixB = QStringLiteral("2026-06-03T10:00:01Z 47.600000 8.260000");
+const QString fixC = QStringLiteral("2026-06-03T10:00:02Z -47.700000 -8.270000");
+
+} // namespace
+
+class GpsFormatsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gpsbabelFixtures_data();
+    void gpsbabelFixtures();
+    void gpsbabelConvertsTheExampleDrive_data();
+    void gpsbabelConvertsTheExampleDrive();
+    void gpxLayouts_data();
+    void gpxLayouts();
+    void tcxAndKml_data();
+    void tcxAndKml();
+    void damagedFiles_data();
+    void damagedFiles();
+    void hugeTextNode_data();
+    void hugeTextNode();
+    void segmentBreaksSurviveMerging();
+};
+
+// The fixtures in tests/data/gpsbabel, written by GPSBabel from drive-10s.nmea.
+void GpsFormatsTest::gpsbabelFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("GPX 1.0") << "drive-10s-1.0.gpx"
+                             << "(GPX 1.0)";
+    QTest::newRow("GPX 1.1") << "drive-10s-1.1.gpx"
+                             << "(GPX 1.1)";
+    QTest::newRow("TCX") << "drive-10s.tcx"
+                         << "(TCX)";
+    QTest::newRow("KML placemarks") << "drive-10s.kml"
+                                    << "(KML)";
+    QTest::newRow("KML gx:Track") << "drive-10s-gxtrack.kml"
+                                  << "(KML)";
+}
+
+void GpsFormatsTest::gpsbabelFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, format);
+
+    const Read nmea = readLog(QStringLiteral(TEST_DATA_DIR "/gpsbabel/drive-10s.nmea"));
+    QVERIFY2(nmea.ok, qPrintable(nmea.error));
+    QCOMPARE(nmea.track.size(), std::size_t(10));
+    const Read read = readLog(QStringLiteral(TEST_DATA_DIR "/gpsbabel/") + file);
+    QVERIFY2(read.ok, qPrintable(read.error + read.output));
+    QVERIFY2(read.output.contains(format), qPrintable(read.output));
+    const QString difference = differences(read.track, nmea.track);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Altitudes come along (GPSBabel gives the first fix none in some formats).
+    QCOMPARE(double(read.track.points().back().altitude),
+             double(nmea.track.points().back().altitude));
+}
+
+// The whole example drive through GPSBabel, made at test time.
+void GpsFormatsTest::gpsbabelConvertsTheExampleDrive_data()
+{
+    QTest::addColumn<QString>("gpsbabelFormat");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("GPX 1.0") << "gpx,gpxver=1.0"
+                             << "drive.gpx";
+    QTest::newRow("GPX 1.1") << "gpx,gpxver=1.1"
+                             << "drive.gpx";
+    QTest::newRow("TCX") << "gtrnctr"
+                         << "drive.tcx";
+    QTest::newRow("KML") << "kml"
+                         << "drive.kml";
+    QTest::newRow("KML gx:Track") << "kml,track=1,points=0"
+                                  << "drive.kml";
+    QTest::newRow("FIT") << "garmin_fit"
+                         << "drive.fit";
+}
+
+void GpsFormatsTest::gpsbabelConvertsTheExampleDrive()
+{
+    QFETCH(QString, gpsbabelFormat);
+    QFETCH(QString, file);
+
+    const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+    QVERIFY2(!gpsbabel.isEmpty(), "gpsbabel is missing: scripts/install-dependencies.sh --tests");
+    QTemporaryDir dir;
+    QFile example(QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    // GPSBabel gives a GGA to the RMC after it: each epoch's GGA goes first.
+    QByteArray reordered;
+    QByteArray rmc;
+    for (const QByteArray &line : example.readAll().split('\n')) {
+        if (line.startsWith("$GPRMC")) {
+            rmc = line;
+        } else if (line.startsWith("$GPGGA")) {
+            reordered += line + '\n' + rmc + '\n';
+        }
+    }
+    const QString source = dir.filePath(QStringLiteral("drive.nmea"));
+    QVERIFY(writeFile(source, reordered));
+    const QString converted = dir.filePath(file);
+    QProcess process;
+    process.start(gpsbabel,
+                  {QStringLiteral("-i"), QStringLiteral("nmea"), QStringLiteral("-f"), source,
+                   QStringLiteral("-o"), gpsbabelFormat, QStringLiteral("-F"), converted});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+    const Read nmea = readLog(QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"));
+    QVERIFY2(nmea.ok, qPrintable(nmea.error));
+    QCOMPARE(nmea.track.size(), std::size_t(1800));
+    const Read read = readLog(converted);
+    QVERIFY2(read.ok, qPrintable(read.error + read.output));
+    const QString difference = differences(read.track, nmea.track);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// GPX as different programs lay it out; the lean scanner and QXmlStreamReader agree on each.
+void GpsFormatsTest::gpxLayouts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fixes");
+    QTest::addColumn<QString>("skipped");
+
+    const QByteArray segment = "<trk><trkseg>" + pointA + pointB + pointC + "</trkseg></trk>";
+    QTest::newRow("GPX 1.1") << gpx(segment) << QStringList{fixA, fixB, fixC} << "";
+    QTest::newRow("GPX 1.0, no namespace")
+        << gpx(segment, "<gpx version=\"1.0\">") << QStringList{fixA, fixB, fixC} << "";
+    QTest::newRow("namespace prefix")
+        << gpx(QByteArray(segment)
+                   .replace("<", "<g:")
+                   .replace("<g:/", "</g:")
+                   .replace("g:/trkpt", "g:/trkpt"),
+               "<g:gpx version=\"1.1\" xmlns:g=\"http://www.topografix.com/GPX/1/1\">")
+        << QStringList{fixA, fixB, fixC} << "";
+    QTest::newRow("breaks between segments and tracks")
+        << gpx("<trk><trkseg>" + pointA + "</trkseg><trkseg>" + pointB + "</trkseg></trk><trk>" +
+               pointC + "</trk>")
+        << QStringList{fixA, "| " + fixB, "| " + fixC} << "";
+    QTest::newRow("extensions and unknown elements ignored")
+        << gpx("<metadata><time>2020-01-01T00:00:00Z</time></metadata><trk><name>a &lt; "
+               "b</name><trkseg><trkpt lat=\"47.5\" lon=\"8.25\"><ele>400.5</ele><time>2026-06-"
+               "03T10:00:00Z</time><extensions><x:e xmlns:x=\"urn:x\"><x:time>1999-01-01T00:00:"
+               "00Z</x:time></x:e></extensions></trkpt><!-- a comment <trkpt> -->" +
+               pointB + "</trkseg></trk>")
+        << QStringList{fixA, fixB} << "";
+    QTest::newRow("fraction of a second and zones")
+        << gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>2026-06-03T12:00:00.25+02:00</time>"
+               "</trkpt><trkpt lat=\"1\" lon=\"2\"><time>2026-06-03T10:00:01.5</time></trkpt>"
+               "</trkseg></trk>")
+        << QStringList{"2026-06-03T10:00:00.250Z 1.000000 2.000000",
+                       "2026-06-03T10:00:01.500Z 1.000000 2.000000"}
+        << "";
+    QTest::newRow("points without time are skipped and counted")
+        << gpx("<wpt lat=\"1\" lon=\"2\"><name>home</name></wpt><wpt lat=\"47.6\" "
+               "lon=\"8.26\"><time>2026-06-03T10:00:01Z</time></wpt><rte><rtept lat=\"1\" "
+               "lon=\"2\"/></rte><trk><trkseg>" +
+               pointA + "<trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt></trkseg></trk>")
+        << QStringList{fixA, "| " + fixB}
+        << "3 items skipped: 2 route or way point without a time, 1 track point without a time";
+    QTest::newRow("bad values")
+        << gpx("<trk><trkseg>" + pointA +
+               "<trkpt lat=\"91\" lon=\"2\"><time>2026-06-03T10:00:05Z</time></trkpt>"
+               "<trkpt lat=\"1\" lon=\"2\"><time>yesterday</time></trkpt>"
+               "<trkpt lon=\"2\"><time>2026-06-03T10:00:06Z</time></trkpt></trkseg></trk>")
+        << QStringList{fixA}
+        << "3 items skipped: 2 point without a valid position, 1 time not understood";
+    QTest::newRow("CDATA and entities") // left to QXmlStreamReader
+        << gpx("<trk><trkseg><trkpt lat=\"4&#55;.5\" lon=\"8.25\"><ele><![CDATA[400.5]]></ele>"
+               "<time>2026-06-03T10:00:00Z</time></trkpt></trkseg></trk>")
+        << QStringList{fixA} << "";
+}
+
+void GpsFormatsTest::gpxLayouts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fixes);
+    QFETCH(QString, skipped);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.gpx"));
+    QVERIFY(writeFile(path, content));
+    // Times without a zone are UTC whatever --data-tz says.
+    GpsLogOptions options;
+    options.defaultZoneMinutes = 120;
+    const Read read = readLog(path, options);
+    QVERIFY2(read.ok, qPrintable(read.error + read.output));
+    QVERIFY2(read.output.contains(QStringLiteral("(GPX")), qPrintable(read.output));
+    QCOMPARE(fixTexts(read.track), fixes);
+    if (skipped.isEmpty()) {
+        QVERIFY2(!read.output.contains(QStringLiteral("skipped")), qPrintable(read.output));
+    } else {
+        QVERIFY2(read.output.contains(skipped), qPrintable(read.output));
+    }
+
+    // The same through QXmlStreamReader alone.
+    QBuffer bytes(&content);
+    bytes.open(QIODevice::ReadOnly);
+    QFile unused;
+    SkipLog skips(QStringLiteral("log.gpx"));
+    skips.setCountsLines(false);
+    GpsSource source(unused, content.left(100), options, skips, [](int) {});
+    Track track;
+    const GpsReadResult result = readGpxWithQt(bytes, source, track);
+    QCOMPARE(int(result.status), int(GpsReadResult::Status::Read));
+    track.finish();
+    QCOMPARE(fixTexts(track), fixes);
+    if (!skipped.isEmpty()) {
+        QCOMPARE(skips.summary(), skipped);
+    }
+}
+
+void GpsFormatsTest::tcxAndKml_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("fixes");
+    QTest::addColumn<QString>("skipped");
+
+    const QByteArray tcxPoint =
+        "<Trackpoint><Time>2026-06-03T10:00:0%1Z</Time><Position><LatitudeDegrees>47.5</"
+        "LatitudeDegrees><LongitudeDegrees>8.25</LongitudeDegrees></Position><AltitudeMeters>400."
+        "5</AltitudeMeters><HeartRateBpm><Value>120</Value></HeartRateBpm></Trackpoint>";
+    QTest::newRow("TCX: heart rate only skipped, tracks break")
+        << QByteArray("<?xml version=\"1.0\"?><TrainingCenterDatabase xmlns=\"http://www.garmin."
+                      "com/xmlschemas/TrainingCenterDatabase/v2\"><Activities><Activity><Lap><"
+                      "Track>" +
+                      QByteArray(tcxPoint).replace("%1", "0") +
+                      "<Trackpoint><Time>2026-06-03T10:00:01Z</Time><HeartRateBpm><Value>121</"
+                      "Value></HeartRateBpm></Trackpoint></Track><Track>" +
+                      QByteArray(tcxPoint).replace("%1", "2") +
+                      "</Track></Lap></Activity></Activities></TrainingCenterDatabase>")
+        << "(TCX)" << QStringList{fixA, "| 2026-06-03T10:00:02Z 47.500000 8.250000 400.5"}
+        << "1 item skipped: 1 trackpoint without a position";
+    QTest::newRow("KML: gx:Track pairs and placemarks")
+        << QByteArray(
+               "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+               "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document><Placemark><gx:Track>"
+               "<when>2026-06-03T10:00:00Z</when><when>2026-06-03T10:00:01Z</when>"
+               "<gx:coord>8.25 47.5 400.5</gx:coord><gx:coord>8.26 47.6</gx:coord></gx:Track>"
+               "</Placemark><Placemark><gx:MultiTrack><gx:Track><when>2026-06-03T10:00:02Z</when>"
+               "<gx:coord>-8.27 -47.7</gx:coord></gx:Track></gx:MultiTrack></Placemark>"
+               "<Folder><Placemark><TimeStamp><when>2026-06-03T10:00:03Z</when></TimeStamp>"
+               "<Point><coordinates> 1,2,3 </coordinates></Point></Placemark>"
+               "<Placemark><name>no time</name><Point><coordinates>1,2</coordinates></Point>"
+               "</Placemark><Placemark><LineString><coordinates>1,2 3,4</coordinates>"
+               "</LineString></Placemark></Folder></Document></kml>")
+        << "(KML)"
+        << QStringList{fixA, fixB, "| " + fixC, "2026-06-03T10:00:03Z 2.000000 1.000000 3.0"}
+        << "1 item skipped: 1 placemark without a time stamp";
+}
+
+void GpsFormatsTest::tcxAndKml()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, format);
+    QFETCH(QStringList, fixes);
+    QFETCH(QString, skipped);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.xml"));
+    QVERIFY(writeFile(path, content));
+    const Read read = readLog(path);
+    QVERIFY2(read.ok, qPrintable(read.error + read.output));
+    QVERIFY2(read.output.contains(format), qPrintable(read.output));
+    QCOMPARE(fixTexts(read.track), fixes);
+    QVERIFY2(read.output.contains(skipped), qPrintable(read.output));
+}
+
+// Damaged logs: the fixes before the damage with the damage reported, or an error.
+void GpsFormatsTest::damagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray start = gpx("<trk><trkseg>" + pointA + pointB).replace("</gpx>\n", "");
+    QTest::newRow("GPX cut short")
+        << start << true << "(Premature end of document.); the 2 fixes before it are used.";
+    QTest::newRow("GPX with an unclosed element")
+        << gpx("<trk><trkseg>" + pointA + "<trkpt lat=\"1\" lon=\"2\"><time>x</time>" + pointB +
+               "</trkseg></trk>")
+        << true << "the fix before it is used";
+    QTest::newRow("GPX damaged before any fix")
+        << gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkseg>" + pointA) << false
+        << "is damaged (";
+    QTest::newRow("KMZ that is no zip") << QByteArray("PK\x03\x04 and then nothing of a zip", 30)
+                                        << false << "cannot be read as one";
+    QTest::newRow("KML inside a zip cut short")
+        << QByteArray("PK\x03\x04\x14\0\0\0\x08\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x07\0\0\0doc.kml",
+                      37)
+        << false << "cannot be read as one";
+    QTest::newRow("text of no format") << QByteArray("hello\nworld\n") << false
+                                       << "none of the formats that are read: NMEA 0183, GPX, "
+                                          "TCX, KML, KMZ, FIT, u-blox UBX";
+}
+
+void GpsFormatsTest::damagedFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log"));
+    QVERIFY(writeFile(path, content));
+    const Read read = readLog(path);
+    QCOMPARE(read.ok, ok);
+    QVERIFY2((read.output + read.error).contains(message), qPrintable(read.output + read.error));
+}
+
+// A 100 MB text node, where a value is read and where nothing is: no hang, bounded memory.
+void GpsFormatsTest::hugeTextNode_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("in a description") << QByteArray("<gpx version=\"1.1\"><trk><trkseg>" + pointA +
+                                                    "<trkpt lat=\"1\" lon=\"2\">"
+                                                    "<time>2026-06-03T10:00:01Z</time><desc>")
+                                      << QByteArray("</desc></trkpt></trkseg></trk></gpx>") << true;
+    QTest::newRow("in a time") << QByteArray("<gpx version=\"1.1\"><trk><trkseg>" + pointA +
+                                             "<trkpt lat=\"1\" "
+                                             "lon=\"2\"><time>")
+                               << QByteArray("</time></trkpt></trkseg></trk></gpx>") << true;
+    QTest::newRow("never closed") << QByteArray("<gpx version=\"1.1\"><trk><trkseg><desc>")
+                                  << QByteArray() << false;
+}
+
+void GpsFormatsTest::hugeTextNode()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, ok);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.gpx"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 100; ++i) {
+            file.write(block);
+        }
+        file.write(after);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const Read read = readLog(path);
+    QCOMPARE(read.ok, ok);
+    QVERIFY(read.ok ? read.track.size() >= 1 : read.error.contains(QStringLiteral("damaged")));
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void GpsFormatsTest::segmentBreaksSurviveMerging()
+{
+    Track track;
+    const auto fix = [](TimeMs time, bool startsSegment) {
+        Fix f = Fix::at(time, 1, 2, 3);
+        f.startsSegment = startsSegment;
+        return f;
+    };
+    // Two segments that share their boundary instant, given out of order.
+    track.add(fix(3000, false));
+    track.add(fix(1000, true));
+    track.add(fix(2000, false));
+    track.add(fix(2000, true));
+    track.add(fix(4000, false));
+    track.finish();
+    QCOMPARE(track.size(), std::size_t(4));
+    QVERIFY(track.points()[0].startsSegment);
+    QVERIFY(!track.points()[1].startsSegment);
+    QVERIFY(track.points()[2].startsSegment);
+    QVERIFY(!track.points()[3].startsSegment);
+}
+
+QTEST_GUILESS_MAIN(GpsFormatsTest)
+#include "tst_gpsformats.moc"
