@@ -50,8 +50,14 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
 {
     GpxTrackBuilder builder(track);
     QXmlStreamReader xml(&device);
-    QByteArray latitude, longitude, time, elevation;
-    bool hasLatitude = false, hasLongitude = false, hasTime = false, hasElevation = false;
+    QByteArray latitude;
+    QByteArray longitude;
+    QByteArray time;
+    QByteArray elevation;
+    bool hasLatitude = false;
+    bool hasLongitude = false;
+    bool hasTime = false;
+    bool hasElevation = false;
     bool inPoint = false;
     int depth = 0;
     int pointDepth = 0;

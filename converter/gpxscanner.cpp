@@ -279,7 +279,8 @@ Scanner::Step Scanner::startTag(const char *p, const char *end, int &next)
     localName(name, nameSize);
     const bool point = !inPoint && (is(name, nameSize, "trkpt") || is(name, nameSize, "rtept") ||
                                     is(name, nameSize, "wpt"));
-    ShortText pointLatitude, pointLongitude;
+    ShortText pointLatitude;
+    ShortText pointLongitude;
     bool selfClosing = false;
     for (;;) {
         while (q < end && isBlank(*q)) {

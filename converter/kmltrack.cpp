@@ -4,6 +4,7 @@
 #include "xmlgps.h"
 
 #include <QXmlStreamReader>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -46,7 +47,7 @@ Coordinates coordinatesOf(const QByteArray &text, char separator)
     while (end > begin && blank(data[end - 1])) {
         --end;
     }
-    double values[3] = {0, 0, std::nan("")};
+    std::array<double, 3> values = {0, 0, std::nan("")};
     int count = 0;
     int from = begin;
     while (from <= end && count < 3) {
@@ -56,7 +57,7 @@ Coordinates coordinatesOf(const QByteArray &text, char separator)
         if (!value) {
             return result;
         }
-        values[count++] = *value;
+        values[std::size_t(count++)] = *value;
         from = to + 1;
         while (separator == ' ' && from < end && blank(data[from])) {
             ++from;

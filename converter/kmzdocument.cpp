@@ -1,37 +1,38 @@
 #include "kmzdocument.h"
 
+#include <array>
 #include <climits>
 #include <unzip.h>
 
 namespace {
 
 // minizip reads the archive through the QFile that is already open.
-voidpf openArchive(voidpf opaque, const void *, int)
+voidpf openArchive(voidpf opaque, const void * /*name*/, int /*mode*/)
 {
     return opaque;
 }
 
-uLong readArchive(voidpf, voidpf stream, void *buffer, uLong size)
+uLong readArchive(voidpf /*opaque*/, voidpf stream, void *buffer, uLong size)
 {
     const qint64 got =
         static_cast<QFile *>(stream)->read(static_cast<char *>(buffer), qint64(size));
     return got < 0 ? 0 : uLong(got);
 }
 
-uLong writeArchive(voidpf, voidpf, const void *, uLong)
+uLong writeArchive(voidpf /*opaque*/, voidpf /*stream*/, const void * /*data*/, uLong /*size*/)
 {
     return 0;
 }
 
-ZPOS64_T tellArchive(voidpf, voidpf stream)
+ZPOS64_T tellArchive(voidpf /*opaque*/, voidpf stream)
 {
     return ZPOS64_T(static_cast<QFile *>(stream)->pos());
 }
 
-long seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+long seekArchive(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin)
 {
-    QFile *file = static_cast<QFile *>(stream);
-    qint64 target = qint64(offset);
+    auto *file = static_cast<QFile *>(stream);
+    auto target = qint64(offset);
     if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
         target += file->pos();
     } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
@@ -40,12 +41,12 @@ long seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     return target >= 0 && target <= file->size() && file->seek(target) ? 0 : -1;
 }
 
-int closeArchive(voidpf, voidpf)
+int closeArchive(voidpf /*opaque*/, voidpf /*stream*/)
 {
     return 0;
 }
 
-int archiveError(voidpf, voidpf)
+int archiveError(voidpf /*opaque*/, voidpf /*stream*/)
 {
     return 0;
 }
@@ -71,13 +72,13 @@ KmzDocument::Opened KmzDocument::openKml()
         return Opened::NotAnArchive;
     }
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        char name[512];
+        std::array<char, 512> name{};
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                    nullptr, 0) != UNZ_OK) {
             return Opened::NotAnArchive;
         }
-        if (QByteArray(name).toLower().endsWith(".kml")) {
+        if (QByteArray(name.data()).toLower().endsWith(".kml")) {
             if (unzOpenCurrentFile(zip) != UNZ_OK) {
                 return Opened::NotAnArchive;
             }

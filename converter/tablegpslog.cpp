@@ -11,7 +11,7 @@ constexpr int progressEvery = 8192;
 // Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
 constexpr qint64 maxReservedFixes = 16'000'000;
 
-QString recognizeTable(const QByteArray &)
+QString recognizeTable(const QByteArray & /*start*/)
 {
     return QStringLiteral("delimited text");
 }

@@ -50,7 +50,8 @@ private:
     {
         std::optional<TimeMs> time;
         bool hasTime = false;
-        std::optional<double> latitude, longitude;
+        std::optional<double> latitude;
+        std::optional<double> longitude;
         double altitude = std::nan("");
         while (xml.readNextStartElement()) {
             const QStringRef name = xml.name();

@@ -382,8 +382,8 @@ void GpsFormatsTest::damagedFiles_data()
     QTest::newRow("GPX damaged before any fix")
         << gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkseg>" + pointA) << false
         << "is damaged (";
-    QTest::newRow("KMZ that is no zip") << QByteArray("PK\x03\x04 and then nothing of a zip", 30)
-                                        << false << "cannot be read as one";
+    QTest::newRow("KMZ that is no zip")
+        << QByteArray("PK\x03\x04 and then nothing of a zip") << false << "cannot be read as one";
     QTest::newRow("KML inside a zip cut short")
         << QByteArray("PK\x03\x04\x14\0\0\0\x08\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x07\0\0\0doc.kml",
                       37)
