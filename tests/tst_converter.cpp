@@ -218,10 +218,11 @@ void ConverterTest::examplesBecomeAKmz()
     for (const ZipEntry &entry : entries) {
         names.append(entry.name);
     }
-    QCOMPARE(names, (QStringList{"doc.kml", "files/dot-0.png", "files/dot-1.png", "files/dot-2.png",
-                                 "files/dot-3.png", "files/dot-4.png", "files/dot-5.png",
-                                 "files/dot-6.png", "files/dot-7.png", "files/dot-8.png",
-                                 "files/dot-no-value.png", "files/legend.png"}));
+    QCOMPARE(names,
+             (QStringList{"doc.kml", "files/dot-0.png", "files/dot-1.png", "files/dot-2.png",
+                          "files/dot-3.png", "files/dot-4.png", "files/dot-5.png",
+                          "files/dot-6.png", "files/dot-7.png", "files/dot-8.png",
+                          "files/dot-no-value.png", "files/dot-track.png", "files/legend.png"}));
     QVERIFY(entries[0].deflated);
     // Each dot is drawn in its band's colour: viridis from dark purple to yellow.
     QCOMPARE(dotColor(entries, QStringLiteral("files/dot-0.png")), QColor(0x440154));
@@ -885,7 +886,7 @@ void ConverterTest::colourScales()
     for (const ZipEntry &entry : back.entries) {
         dots += entry.name.startsWith(QLatin1String("files/dot-")) ? 1 : 0;
     }
-    QCOMPARE(dots, bands + 1);
+    QCOMPARE(dots, bands + 2); // the bands, no value and the track's lone fixes
 }
 
 void ConverterTest::palettes_data()
