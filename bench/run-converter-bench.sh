@@ -6,8 +6,13 @@
 #     would pick instead, and
 #   - the limit: reading both logs (cat > /dev/null) plus gzip -6 of our own doc.kml.
 # Wall time and peak memory come from /usr/bin/time; each figure is the median of RUNS runs.
-# Usage: bench/run-converter-bench.sh [RUNS] [SIZES...]   (needs gpsbabel, time, zip, gzip)
-# FORMATS="nmea gpx" restricts the formats (GPSBabel's names: nmea gpx gtrnctr garmin_fit).
+# Last comes a long survey (1,000,000 fixes with a reading every second), where deflating the
+# KMZ dominates: ours beside GPSBabel + zip, and beside gzip -6 and pigz -6 -p 2 compressing
+# our own doc.kml, the single-core and the two-core limit.
+# Usage: bench/run-converter-bench.sh [RUNS] [SIZES...]
+#   (needs gpsbabel, time, zip, gzip, pigz: apt-get install gpsbabel time zip pigz)
+# FORMATS="nmea gpx" restricts the formats (GPSBabel's names: nmea gpx gtrnctr garmin_fit);
+# SURVEY=0 leaves out the long survey.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -16,8 +21,8 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
 read -r -a formats <<<"${FORMATS:-nmea gpx gtrnctr garmin_fit}"
 
-for tool in gpsbabel zip gzip /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install gpsbabel zip time)"; exit 1; }
+for tool in gpsbabel zip gzip pigz /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install gpsbabel zip time pigz)"; exit 1; }
 done
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target PendrixToKMZ bench_make_logs >/dev/null
@@ -82,3 +87,28 @@ for fixes in "${sizes[@]}"; do
     done
 done
 echo "goals: time ratio <= 0.1x, memory ratio <= 0.25x, ours/limit <= 1.5x, GPX <= 2x NMEA; medians of $runs runs"
+
+if [ "${SURVEY:-1}" != 0 ]; then
+    survey=1000000
+    echo
+    echo "Long survey: $survey fixes, a reading every second (load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+    build-bench/bench/bench_make_logs "$survey" "$work/gps.txt" "$work/px.txt" 1
+    read -r ours_s ours_kb < <(measure "$converter" "$work/out.kmz" "$work/gps.txt" "$work/px.txt")
+    unzip -p "$work/out.kmz" doc.kml >"$work/doc.kml"
+    read -r gzip_s gzip_kb < <(measure sh -c "gzip -6 -c '$work/doc.kml' >/dev/null")
+    read -r pigz_s pigz_kb < <(measure sh -c "pigz -6 -p 2 -c '$work/doc.kml' >/dev/null")
+    read -r babel_s babel_kb < <(measure gpsbabel -i nmea -f "$work/gps.txt" -o kml -F "$work/babel.kml")
+    read -r zip_s zip_kb < <(measure zip -6 -q -j "$work/babel.kmz" "$work/babel.kml")
+    rm -f "$work/babel.kmz" "$work/babel.kml"
+    printf '%-22s | %8s | %8s | %s\n' command seconds MB "ours / it"
+    printf '%s\n' "-----------------------|----------|----------|----------"
+    row() { awk -v n="$1" -v s="$2" -v k="$3" -v o="$ours_s" 'BEGIN {
+        printf "%-22s | %8.2f | %8.1f | %6.2fx\n", n, s, k / 1024, o / s }'; }
+    row "ours" "$ours_s" "$ours_kb"
+    row "GPSBabel + zip -6" "$(awk -v a="$babel_s" -v b="$zip_s" 'BEGIN { print a + b }')" \
+        "$((babel_kb > zip_kb ? babel_kb : zip_kb))"
+    row "gzip -6 of doc.kml" "$gzip_s" "$gzip_kb"
+    row "pigz -6 -p 2 of doc.kml" "$pigz_s" "$pigz_kb"
+    echo "doc.kml: $(stat -c %s "$work/doc.kml") bytes; load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "goals: ours <= 1.0x gzip -6 and <= 1.5x pigz -6 -p 2, at most 64 MB; medians of $runs runs"
+fi

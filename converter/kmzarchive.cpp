@@ -1,41 +1,47 @@
 #include "kmzarchive.h"
 
+#include "paralleldeflater.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <zip.h>
 
-// What is written to an entry is deflated on a thread of its own, so that compressing
-// overlaps with producing the text: on two cores a large KMZ takes little longer than the
-// compression alone. Blocks wait in a short queue, which bounds the memory held.
+// A compressed entry is deflated on every core while the text for it goes on being produced
+// (see ParallelDeflater), and reaches the archive already compressed; a stored entry goes
+// straight in.
 class KmzArchive::EntryDevice : public QIODevice {
 public:
-    explicit EntryDevice(zipFile zip) : zip(zip), worker([this] { compress(); })
+    EntryDevice(zipFile zip, bool compress) : zip(zip)
     {
+        if (compress) {
+            deflater = std::make_unique<ParallelDeflater>(
+                Z_DEFAULT_COMPRESSION, [zip](const char *data, std::size_t size) {
+                    return zipWriteInFileInZip(zip, data, unsigned(size)) == ZIP_OK;
+                });
+        }
         open(QIODevice::WriteOnly);
     }
     ~EntryDevice() override { finish(); }
     EntryDevice(const EntryDevice &) = delete;
     EntryDevice &operator=(const EntryDevice &) = delete;
 
-    // Hands over what is left and waits until all of it is in the archive.
+    // Waits until everything written is in the archive.
     bool finish()
     {
-        if (worker.joinable()) {
-            enqueue(std::move(block));
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                closed = true;
-            }
-            changed.notify_all();
-            worker.join();
+        if (deflater && !deflater->finish()) {
+            failed = true;
         }
         return !failed;
+    }
+
+    // Ends the entry in the archive, once finish() has returned.
+    bool closeInArchive()
+    {
+        if (deflater) {
+            return zipCloseFileInZipRaw64(zip, deflater->inputSize(), deflater->crc()) == ZIP_OK;
+        }
+        return zipCloseFileInZip(zip) == ZIP_OK;
     }
 
 protected:
@@ -45,59 +51,18 @@ protected:
         if (failed) {
             return -1;
         }
-        block.append(data, int(length));
-        if (block.size() >= blockSize) {
-            enqueue(std::move(block));
-            block = QByteArray();
-            block.reserve(blockSize + blockSize / 4);
+        if (deflater) {
+            failed = !deflater->write(data, std::size_t(length));
+        } else {
+            failed = zipWriteInFileInZip(zip, data, unsigned(length)) != ZIP_OK;
         }
-        return length;
+        return failed ? -1 : length;
     }
 
 private:
-    static constexpr int blockSize = 256 * 1024;
-    static constexpr std::size_t queueLimit = 8;
-
-    void enqueue(QByteArray data)
-    {
-        if (data.isEmpty()) {
-            return;
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return queue.size() < queueLimit || failed; });
-        queue.push_back(std::move(data));
-        lock.unlock();
-        changed.notify_all();
-    }
-
-    void compress()
-    {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return !queue.empty() || closed; });
-            if (queue.empty()) {
-                return;
-            }
-            const QByteArray data = std::move(queue.front());
-            queue.pop_front();
-            lock.unlock();
-            changed.notify_all();
-            if (!failed &&
-                zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) != ZIP_OK) {
-                failed = true;
-                changed.notify_all();
-            }
-        }
-    }
-
     zipFile zip;
-    QByteArray block;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<QByteArray> queue;
-    bool closed = false;
-    std::atomic<bool> failed{false};
-    std::thread worker; // last: it starts once everything above exists
+    std::unique_ptr<ParallelDeflater> deflater;
+    bool failed = false;
 };
 
 namespace {
@@ -221,15 +186,17 @@ bool KmzArchive::beginEntry(const QString &name, bool compress)
     info.tmz_date.tm_min = uInt(now.time().minute());
     info.tmz_date.tm_sec = uInt(now.time().second());
     const QByteArray entryName = name.toUtf8();
+    // A compressed entry arrives as raw deflate output, with its size and CRC given at its end.
     // Zip64 extra fields only where an entry may outgrow 4 GiB; viewers read both.
-    const int result = zipOpenNewFileInZip64(
+    const int result = zipOpenNewFileInZip2_64(
         static_cast<zipFile>(zip), entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-        compress ? Z_DEFLATED : 0, compress ? Z_DEFAULT_COMPRESSION : 0, compress ? 1 : 0);
+        compress ? Z_DEFLATED : 0, compress ? Z_DEFAULT_COMPRESSION : 0, compress ? 1 : 0,
+        compress ? 1 : 0);
     if (result != ZIP_OK) {
         error = fileFailure(QStringLiteral("the archive entry could not be started"));
         return false;
     }
-    device = std::make_unique<EntryDevice>(static_cast<zipFile>(zip));
+    device = std::make_unique<EntryDevice>(static_cast<zipFile>(zip), compress);
     entryOpen = true;
     return true;
 }
@@ -246,9 +213,9 @@ bool KmzArchive::endEntry()
     }
     entryOpen = false;
     const bool writeFailed = !device->finish();
+    const bool closed = device->closeInArchive();
     device.reset();
-    if (zipCloseFileInZip(static_cast<zipFile>(zip)) != ZIP_OK || writeFailed ||
-        file.error() != QFileDevice::NoError) {
+    if (!closed || writeFailed || file.error() != QFileDevice::NoError) {
         error = fileFailure(QStringLiteral("writing the archive failed"));
         return false;
     }
@@ -281,7 +248,7 @@ QString KmzArchive::errorString() const
 QString KmzArchive::whyWritingFailed()
 {
     if (entryOpen) {
-        // Waits for the compressing thread, which is the one that wrote to the file.
+        // Waits for the compressing threads, which are the ones that wrote to the file.
         entryOpen = false;
         device->finish();
         device.reset();
