@@ -1,6 +1,7 @@
 // Writes a GPS log of N fixes as NMEA 0183 (RMC, GGA and GSA each second, as receivers log
-// them) and a PX log with a reading every 10 seconds over the same time, for the converter
-// benchmark. Usage: bench_make_logs N GPS_OUT PX_OUT
+// them) and a PX log with a reading every 10 seconds (or as given) over the same time, for the
+// converter benchmark. Usage: bench_make_logs N GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,12 @@ std::string coordinate(double value, int degreeDigits)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FIXES GPS_OUT PX_OUT\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s FIXES GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]\n",
+                     argv[0]);
         return 2;
     }
+    const long readingEvery = argc == 5 ? std::max(1L, std::atol(argv[4])) : 10;
     const long fixes = std::atol(argv[1]);
     std::FILE *gps = std::fopen(argv[2], "wb");
     std::FILE *px = std::fopen(argv[3], "wb");
@@ -66,7 +69,7 @@ int main(int argc, char **argv)
                       latText.c_str(), lonText.c_str(), 400 + 50 * std::sin(t / 3000.0));
         writeSentence(gps, line);
         writeSentence(gps, "GPGSA,A,3,04,05,09,12,17,20,24,25,29,,,,1.8,0.9,1.5");
-        if (t % 10 == 0) {
+        if (t % readingEvery == 0) {
             char when[32];
             std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
             std::fprintf(px, "%s,%.1f,%.2f,ok\n", when, 120 + 80 * std::sin(t / 2400.0),
