@@ -270,7 +270,11 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
                              const QStringList &fieldNames, const QList<QByteArray> &values)
 {
     xml.writeStartElement(QStringLiteral("Placemark"));
-    xml.writeTextElement(QStringLiteral("name"), xmlText(name));
+    const QString shownName = xmlText(name);
+    xml.writeTextElement(QStringLiteral("name"), shownName);
+    // Marble's balloon shows the description only, never the ExtendedData. The same text as the
+    // name deflates to a few bytes a reading.
+    xml.writeTextElement(QStringLiteral("description"), shownName);
     xml.writeStartElement(QStringLiteral("TimeStamp"));
     xml.writeTextElement(QStringLiteral("when"), formatIsoUtc(time));
     xml.writeEndElement();

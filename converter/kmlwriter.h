@@ -37,8 +37,8 @@ public:
                QSize legendSize);
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
     void beginReadings();
-    // `band` is -1 for a reading without a value of the colour channel. `fieldNames` are the
-    // columns' names in the KMZ (see kmlFieldNames()).
+    // `band` is -1 for a reading without a value of the colour channel. `name` is also its
+    // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
                       const QStringList &fieldNames, const QList<QByteArray> &values);
     void end();

@@ -71,6 +71,7 @@ kmz=$scratch/reserved.kmz
 first=$(ogr2ogr -f GeoJSON /vsistdout/ "$kmz" Readings | grep -m 1 '"type": "Feature"')
 echo "GDAL's first reading of reserved-names.txt: $first"
 for property in '"Name": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
+    '"description": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
     '"timestamp": "2026-06-03T08:00:00Z"' '"timestamp_px": "2026-06-03 10:00:00"' \
     '"Name_px": "north gate"' '"icon_px": "warning.png"'; do
     [[ $first == *"$property"* ]] || fail "no $property"

@@ -266,8 +266,9 @@ void ConverterTest::examplesBecomeAKmz()
 
     QSet<QString> bandsUsed;
     for (const KmlPlacemark &reading : kml.readings) {
-        QCOMPARE(reading.childOrder,
-                 (QStringList{"name", "TimeStamp", "styleUrl", "ExtendedData", "Point"}));
+        QCOMPARE(reading.childOrder, (QStringList{"name", "description", "TimeStamp", "styleUrl",
+                                                  "ExtendedData", "Point"}));
+        QCOMPARE(reading.description, reading.name);
         QVERIFY2(kml.styleIds.contains(reading.styleUrl.mid(1)), qPrintable(reading.styleUrl));
         bandsUsed.insert(reading.styleUrl);
         QCOMPARE(reading.data.keys(), (QStringList{"signal_mV", "temperature_C", "time"}));
@@ -1052,6 +1053,7 @@ void ConverterTest::reservedColumnsKeepTimeAndName()
     const KmlPlacemark &first = kml.readings[0];
     QCOMPARE(first.when, QStringLiteral("2026-06-03T08:00:00Z"));
     QCOMPARE(first.name, QStringLiteral("dose = 1.5 (2026-06-03 08:00:00 UTC)"));
+    QCOMPARE(first.description, first.name);
     QCOMPARE(first.data, (QMap<QString, QString>{{"timestamp_px", "2026-06-03 10:00:00"},
                                                  {"Name_px", "north gate"},
                                                  {"dose", "1.5"},

@@ -44,6 +44,8 @@ KmlPlacemark readPlacemark(QXmlStreamReader &xml)
         placemark.childOrder.append(element);
         if (element == QLatin1String("name")) {
             placemark.name = xml.readElementText();
+        } else if (element == QLatin1String("description")) {
+            placemark.description = xml.readElementText();
         } else if (element == QLatin1String("styleUrl")) {
             placemark.styleUrl = xml.readElementText();
         } else if (element == QLatin1String("TimeStamp")) {

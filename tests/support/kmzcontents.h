@@ -19,6 +19,7 @@ QVector<ZipEntry> readZip(const QString &path);
 
 struct KmlPlacemark {
     QString name;
+    QString description;
     QString when;
     QString styleUrl;
     QMap<QString, QString> data;
