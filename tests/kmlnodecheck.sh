@@ -8,8 +8,8 @@ converter=$1
 examples=$2
 data=$3
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -d "$here/kmlschema/node_modules/ogc-schemas" ]; then
-    echo "FAIL: the KML schema packages are missing; run scripts/install-dependencies.sh --tests"
+if [ ! -d "$here/npm/node_modules/ogc-schemas" ]; then
+    echo "FAIL: the npm packages of tests/npm are missing; run scripts/install-dependencies.sh --tests"
     exit 1
 fi
 scratch=$(mktemp -d)
@@ -27,10 +27,11 @@ for case in "drive:$examples/drive-gps.txt:$examples/drive-px.txt" \
     "$converter" "$scratch/$name.kmz" "$gps" "$px" >/dev/null
     unzip -p "$scratch/$name.kmz" doc.kml >"$scratch/$name.kml"
 done
-node "$here/kmlschema/validate-kml.js" "$scratch"/{drive,reserved,words}.kml
+node "$here/npm/validate-kml.js" "$scratch"/{drive,reserved,words}.kml
 
 sed 's/<styleUrl>/<styleURL>/; s/<\/styleUrl>/<\/styleURL>/' "$scratch/drive.kml" >"$scratch/misspelt.kml"
-if node "$here/kmlschema/validate-kml.js" "$scratch/misspelt.kml"; then
+if node "$here/npm/validate-kml.js" "$scratch/misspelt.kml"; then
     echo "FAIL: a misspelt element passed the schema"
     exit 1
 fi
+node "$here/npm/togeojson-check.js" "$scratch/drive.kml" "$scratch/reserved.kml"
