@@ -142,11 +142,12 @@ void KmlWriter::writeLegend(QSize size)
 
 void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
 {
-    // Labels hidden twice over: Google Earth and GDAL heed the scale, Marble only the colour.
-    // The names stay, for the viewers' lists of placemarks.
+    // Labels hidden twice over: Google Earth and GDAL heed the scale, Marble only the colour,
+    // and only transparent black: any other transparent colour still gets its white outline
+    // there. The names stay, for the viewers' lists of placemarks.
     const auto hiddenLabel = [this] {
         xml.writeStartElement(QStringLiteral("LabelStyle"));
-        xml.writeTextElement(QStringLiteral("color"), QStringLiteral("00ffffff"));
+        xml.writeTextElement(QStringLiteral("color"), QStringLiteral("00000000"));
         xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
         xml.writeEndElement();
     };

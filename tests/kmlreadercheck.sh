@@ -44,7 +44,7 @@ awk -F '|' '
         digits = "0123456789ABCDEF"
         return (index(digits, substr(text, 1, 1)) - 1) * 16 + index(digits, substr(text, 2, 1)) - 1
     }
-    !/LABEL\(c:#FFFFFF00,/ { print "label not transparent: " $0; bad = 1 }
+    !/LABEL\(c:#00000000,/ { print "label not transparent: " $0; bad = 1 }
     match($2, /SYMBOL\([^)]*c:#[0-9A-F]+/) {
         band = $1; sub(/^@band-/, "", band)
         colour = substr($2, RSTART + RLENGTH - 8, 6) # of RRGGBBAA

@@ -260,8 +260,8 @@ void ConverterTest::examplesBecomeAKmz()
         if (id != QLatin1String("track")) {
             QCOMPARE(kml.styleIcons.value(id), QStringLiteral("files/dot.png"));
         }
-        // Labels hidden by a transparent colour as well, which Marble heeds.
-        QCOMPARE(kml.styleLabelColors.value(id), QStringLiteral("00ffffff"));
+        // Labels hidden by transparent black as well, the one colour Marble draws no label in.
+        QCOMPARE(kml.styleLabelColors.value(id), QStringLiteral("00000000"));
     }
 
     QSet<QString> bandsUsed;

@@ -3,7 +3,8 @@
 //   EXAMPLE_KML: the example drive, nine bands of viridis; every band one icon colour of its
 //     own, dark to light; the track's line without an icon.
 //   RESERVED_NAMES_KML: tests/data/px/reserved-names.txt converted; the first reading keeps its
-//     name, UTC time and dot, and its columns "timestamp", "Name", "icon" their values.
+//     name, UTC time, dot and hidden label, and its columns "timestamp", "Name", "icon" their
+//     values.
 'use strict';
 const fs = require('fs');
 const { DOMParser } = require('@xmldom/xmldom');
@@ -53,6 +54,7 @@ const wanted = {
     timestamp_px: '2026-06-03 10:00:00',
     Name_px: 'north gate',
     icon_px: 'warning.png',
+    'label-opacity': 0,
 };
 for (const [key, value] of Object.entries(wanted)) {
     expect(first.properties[key] === value, `${key} is ${first.properties[key]}, not ${value}`);
