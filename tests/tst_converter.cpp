@@ -134,8 +134,7 @@ QColor kmlColor(const QString &aabbggrr)
     if (aabbggrr.size() != 8 || !ok) {
         return {};
     }
-    return QColor(int(value & 0xff), int(value >> 8 & 0xff), int(value >> 16 & 0xff),
-                  int(value >> 24));
+    return {int(value & 0xff), int(value >> 8 & 0xff), int(value >> 16 & 0xff), int(value >> 24)};
 }
 
 // The readings' style names and the images of a KMZ.
