@@ -1,7 +1,6 @@
 // Writes a GPS log of N fixes as NMEA 0183 (RMC, GGA and GSA each second, as receivers log
-// them) and a PX log with a reading every 10 seconds (or every READING_EVERY seconds) over the
-// same time, for the converter benchmark.
-// Usage: bench_make_logs N GPS_OUT PX_OUT [READING_EVERY]
+// them) and a PX log with a reading every 10 seconds (or as given) over the same time, for the
+// converter benchmark. Usage: bench_make_logs N GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,11 +34,12 @@ std::string coordinate(double value, int degreeDigits)
 int main(int argc, char **argv)
 {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s FIXES GPS_OUT PX_OUT [READING_EVERY]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FIXES GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]\n",
+                     argv[0]);
         return 2;
     }
-    const long fixes = std::atol(argv[1]);
     const long readingEvery = argc == 5 ? std::max(1L, std::atol(argv[4])) : 10;
+    const long fixes = std::atol(argv[1]);
     std::FILE *gps = std::fopen(argv[2], "wb");
     std::FILE *px = std::fopen(argv[3], "wb");
     if (gps == nullptr || px == nullptr) {

@@ -2,6 +2,7 @@
 
 #include "colorbands.h"
 #include "gpslog.h"
+#include "kmlfieldnames.h"
 #include "kmlwriter.h"
 #include "kmzarchive.h"
 #include "kmzimages.h"
@@ -211,8 +212,16 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
         error = archive.errorString();
         return false;
     }
+    const QString channelName = channel >= 0 ? columnNames[channel] : QString();
+    // Drawn before doc.kml, which states its size.
+    const std::optional<PngImage> legend =
+        bands ? std::optional(legendImagePng(*bands, channelName)) : std::nullopt;
+    const KmlFieldNames fields = kmlFieldNames(columnNames);
+    if (!fields.renamed.empty()) {
+        report.line(renamedColumnsLine(fields.renamed));
+    }
     KmlWriter kml(&archive.entry());
-    kml.begin(QFileInfo(options.pxPath).fileName(), bands);
+    kml.begin(QFileInfo(options.pxPath).fileName(), bands, legend ? legend->size : QSize());
     kml.writeTrack(track.points(), options.limits.maxGap);
     kml.beginReadings();
 
@@ -221,7 +230,6 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
     if (!log.open(options.pxPath, error)) {
         return false;
     }
-    const QString channelName = channel >= 0 ? columnNames[channel] : QString();
     PxLog::Reading reading;
     while (log.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
@@ -236,7 +244,7 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
             }
         }
         kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
-                         columnNames, reading.fields);
+                         fields.names, reading.fields);
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("Writing the KMZ"), log.percentRead());
         }
@@ -253,19 +261,10 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
         }
         return true;
     };
-    for (int band = 0; bands && band < bands->count(); ++band) {
-        if (!addImage(dotImagePath(band), dotImagePng(bands->color(band)))) {
-            return false;
-        }
-    }
-    if (!addImage(dotImagePath(-1), dotImagePng(ColorBands::noValueColor()))) {
+    if (!addImage(QString::fromLatin1(dotImagePath), dotImagePng())) {
         return false;
     }
-    if (!addImage(QString::fromLatin1(trackDotImagePath), dotImagePng(trackColor()))) {
-        return false;
-    }
-    if (bands &&
-        !addImage(QString::fromLatin1(legendImagePath), legendImagePng(*bands, channelName))) {
+    if (legend && !addImage(QString::fromLatin1(legendImagePath), legend->bytes)) {
         return false;
     }
     return true;

@@ -7,6 +7,8 @@ namespace {
 
 const QString kmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
 const QString noValueStyle = QStringLiteral("no-value");
+const QString trackStyle = QStringLiteral("track");
+const QString loneFixStyle = QStringLiteral("lone-fix");
 constexpr int coordinatesPieceSize = 64 * 1024;
 
 QString bandStyle(int band)
@@ -92,19 +94,14 @@ QString kmlColor(const QColor &color)
 
 } // namespace
 
-QString dotImagePath(int band)
-{
-    return band >= 0 ? QStringLiteral("files/dot-%1.png").arg(band)
-                     : QStringLiteral("files/dot-no-value.png");
-}
-
 KmlWriter::KmlWriter(QIODevice *device) : xml(device)
 {
     // No indentation: it would add a third to the text that is written and compressed.
     xml.setAutoFormatting(false);
 }
 
-void KmlWriter::begin(const QString &documentName, const std::optional<ColorBands> &bands)
+void KmlWriter::begin(const QString &documentName, const std::optional<ColorBands> &bands,
+                      QSize legendSize)
 {
     xml.writeStartDocument();
     xml.writeDefaultNamespace(kmlNamespace);
@@ -114,71 +111,86 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
     xml.writeTextElement(QStringLiteral("open"), QStringLiteral("1"));
     writeStyles(bands);
     if (bands) {
-        xml.writeStartElement(QStringLiteral("ScreenOverlay"));
-        xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Legend"));
-        xml.writeStartElement(QStringLiteral("Icon"));
-        xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(legendImagePath));
-        xml.writeEndElement();
-        const auto corner = [this](const QString &element, const QString &x, const QString &y) {
-            xml.writeEmptyElement(element);
-            xml.writeAttribute(QStringLiteral("x"), x);
-            xml.writeAttribute(QStringLiteral("y"), y);
-            xml.writeAttribute(QStringLiteral("xunits"), QStringLiteral("fraction"));
-            xml.writeAttribute(QStringLiteral("yunits"), QStringLiteral("fraction"));
-        };
-        corner(QStringLiteral("overlayXY"), QStringLiteral("0"), QStringLiteral("1"));
-        corner(QStringLiteral("screenXY"), QStringLiteral("0.01"), QStringLiteral("0.98"));
-        xml.writeEndElement();
+        writeLegend(legendSize);
     }
+}
+
+void KmlWriter::writeLegend(QSize size)
+{
+    xml.writeStartElement(QStringLiteral("ScreenOverlay"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Legend"));
+    xml.writeStartElement(QStringLiteral("Icon"));
+    xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(legendImagePath));
+    xml.writeEndElement();
+    const auto vector = [this](const QString &element, const QString &x, const QString &y,
+                               const QString &units) {
+        xml.writeEmptyElement(element);
+        xml.writeAttribute(QStringLiteral("x"), x);
+        xml.writeAttribute(QStringLiteral("y"), y);
+        xml.writeAttribute(QStringLiteral("xunits"), units);
+        xml.writeAttribute(QStringLiteral("yunits"), units);
+    };
+    const QString fraction = QStringLiteral("fraction");
+    vector(QStringLiteral("overlayXY"), QStringLiteral("0"), QStringLiteral("1"), fraction);
+    vector(QStringLiteral("screenXY"), QStringLiteral("0.01"), QStringLiteral("0.98"), fraction);
+    // Stated, not left to the viewer: Marble takes a missing size as none at all, and others
+    // as the whole screen.
+    vector(QStringLiteral("size"), QString::number(size.width()), QString::number(size.height()),
+           QStringLiteral("pixels"));
+    xml.writeEndElement();
 }
 
 void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
 {
-    // Every dot has an image in its own colour, and the icon colour stays white: viewers that do
-    // not tint icons would otherwise draw every dot the same.
-    const auto dotStyle = [this](const QString &imagePath, const QString &scale) {
-        xml.writeStartElement(QStringLiteral("IconStyle"));
-        xml.writeTextElement(QStringLiteral("color"), QStringLiteral("ffffffff"));
-        xml.writeTextElement(QStringLiteral("scale"), scale);
-        xml.writeStartElement(QStringLiteral("Icon"));
-        xml.writeTextElement(QStringLiteral("href"), imagePath);
-        xml.writeEndElement();
-        xml.writeEndElement();
+    // Labels hidden twice over: Google Earth and GDAL heed the scale, Marble only the colour,
+    // and only transparent black: any other transparent colour still gets its white outline
+    // there. The names stay, for the viewers' lists of placemarks.
+    const auto hiddenLabel = [this] {
         xml.writeStartElement(QStringLiteral("LabelStyle"));
+        xml.writeTextElement(QStringLiteral("color"), QStringLiteral("00000000"));
         xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
         xml.writeEndElement();
     };
-    const auto iconStyle = [this, &dotStyle](const QString &id, int band) {
+    // The colour goes into the icon colour, where every viewer looks for it, over a white dot
+    // that the viewers that draw the image tint to exactly that colour.
+    const auto dotStyle = [this, &hiddenLabel](const QString &id, const QColor &color,
+                                               const QString &scale) {
         xml.writeStartElement(QStringLiteral("Style"));
         xml.writeAttribute(QStringLiteral("id"), id);
-        dotStyle(dotImagePath(band), QStringLiteral("0.7"));
+        xml.writeStartElement(QStringLiteral("IconStyle"));
+        xml.writeTextElement(QStringLiteral("color"), kmlColor(color));
+        xml.writeTextElement(QStringLiteral("scale"), scale);
+        xml.writeStartElement(QStringLiteral("Icon"));
+        xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(dotImagePath));
+        xml.writeEndElement();
+        xml.writeEndElement();
+        hiddenLabel();
         xml.writeEndElement();
     };
-    // The track's lines, and the dots of lone fixes between two breaks.
+    // The track's lines have no icon: Marble would draw it, and the name, halfway along.
     xml.writeStartElement(QStringLiteral("Style"));
-    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("track"));
-    dotStyle(QString::fromLatin1(trackDotImagePath), QStringLiteral("0.5"));
+    xml.writeAttribute(QStringLiteral("id"), trackStyle);
+    hiddenLabel();
     xml.writeStartElement(QStringLiteral("LineStyle"));
     xml.writeTextElement(QStringLiteral("color"), kmlColor(trackColor()));
     xml.writeTextElement(QStringLiteral("width"), QStringLiteral("3"));
     xml.writeEndElement();
     xml.writeEndElement();
+    // Lone fixes between two breaks are no line, but a dot in the track's colour.
+    dotStyle(loneFixStyle, trackColor(), QStringLiteral("0.5"));
     if (bands) {
         for (int band = 0; band < bands->count(); ++band) {
-            iconStyle(bandStyle(band), band);
+            dotStyle(bandStyle(band), bands->color(band), QStringLiteral("0.7"));
         }
     }
-    iconStyle(noValueStyle, -1);
+    dotStyle(noValueStyle, ColorBands::noValueColor(), QStringLiteral("0.7"));
 }
 
 void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
 {
-    xml.writeStartElement(QStringLiteral("Folder"));
-    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("GPS track"));
-    xml.writeStartElement(QStringLiteral("Placemark"));
-    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("GPS track"));
-    xml.writeTextElement(QStringLiteral("styleUrl"), QStringLiteral("#track"));
-    xml.writeStartElement(QStringLiteral("MultiGeometry"));
+    // The stretches between breaks, [first, end); those of one fix are lone fixes.
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    std::vector<std::size_t> loneFixes;
     std::size_t start = 0;
     while (start < fixes.size()) {
         std::size_t end = start + 1;
@@ -187,16 +199,44 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
             ++end;
         }
         if (end - start == 1) {
-            // A lone fix between two breaks is no line, but it is on the map all the same.
-            QByteArray point;
-            appendCoordinates(point, fixes[start].latitudeE7, fixes[start].longitudeE7,
-                              double(fixes[start].altitude));
-            xml.writeStartElement(QStringLiteral("Point"));
-            xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
-            xml.writeEndElement();
-            start = end;
-            continue;
+            loneFixes.push_back(start);
+        } else {
+            lines.emplace_back(start, end);
         }
+        start = end;
+    }
+
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("GPS track"));
+    if (!lines.empty()) {
+        writeTrackLines(fixes, lines);
+    }
+    // Each its own placemark, so that every viewer draws its dot where it is, never one dot
+    // for all of them in their middle.
+    for (const std::size_t fix : loneFixes) {
+        xml.writeStartElement(QStringLiteral("Placemark"));
+        xml.writeTextElement(QStringLiteral("name"),
+                             QStringLiteral("Lone fix ") + formatReadableUtc(fixes[fix].time));
+        xml.writeTextElement(QStringLiteral("styleUrl"), QLatin1Char('#') + loneFixStyle);
+        QByteArray point;
+        appendCoordinates(point, fixes[fix].latitudeE7, fixes[fix].longitudeE7,
+                          double(fixes[fix].altitude));
+        xml.writeStartElement(QStringLiteral("Point"));
+        xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
+        xml.writeEndElement();
+        xml.writeEndElement(); // Placemark
+    }
+    xml.writeEndElement(); // Folder
+}
+
+void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
+                                const std::vector<std::pair<std::size_t, std::size_t>> &lines)
+{
+    xml.writeStartElement(QStringLiteral("Placemark"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("GPS track"));
+    xml.writeTextElement(QStringLiteral("styleUrl"), QLatin1Char('#') + trackStyle);
+    xml.writeStartElement(QStringLiteral("MultiGeometry"));
+    for (const auto &[start, end] : lines) {
         xml.writeStartElement(QStringLiteral("LineString"));
         xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
         xml.writeStartElement(QStringLiteral("coordinates"));
@@ -216,11 +256,9 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
         xml.writeCharacters(QString::fromLatin1(piece));
         xml.writeEndElement(); // coordinates
         xml.writeEndElement(); // LineString
-        start = end;
     }
     xml.writeEndElement(); // MultiGeometry
     xml.writeEndElement(); // Placemark
-    xml.writeEndElement(); // Folder
 }
 
 void KmlWriter::beginReadings()
@@ -230,23 +268,27 @@ void KmlWriter::beginReadings()
 }
 
 void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
-                             const QStringList &columnNames, const QList<QByteArray> &values)
+                             const QStringList &fieldNames, const QList<QByteArray> &values)
 {
     xml.writeStartElement(QStringLiteral("Placemark"));
-    xml.writeTextElement(QStringLiteral("name"), xmlText(name));
+    const QString shownName = xmlText(name);
+    xml.writeTextElement(QStringLiteral("name"), shownName);
+    // Marble's balloon shows the description only, never the ExtendedData. The same text as the
+    // name deflates to a few bytes a reading.
+    xml.writeTextElement(QStringLiteral("description"), shownName);
     xml.writeStartElement(QStringLiteral("TimeStamp"));
     xml.writeTextElement(QStringLiteral("when"), formatIsoUtc(time));
     xml.writeEndElement();
     xml.writeTextElement(QStringLiteral("styleUrl"),
                          QLatin1Char('#') + (band >= 0 ? bandStyle(band) : noValueStyle));
     xml.writeStartElement(QStringLiteral("ExtendedData"));
-    for (int column = 0; column < columnNames.size(); ++column) {
+    for (int column = 0; column < fieldNames.size(); ++column) {
         const QString value = xmlText(QString::fromUtf8(values.value(column)));
         if (value.isEmpty()) {
             continue;
         }
         xml.writeStartElement(QStringLiteral("Data"));
-        xml.writeAttribute(QStringLiteral("name"), xmlText(columnNames[column]));
+        xml.writeAttribute(QStringLiteral("name"), xmlText(fieldNames[column]));
         xml.writeTextElement(QStringLiteral("value"), value);
         xml.writeEndElement();
     }

@@ -6,15 +6,17 @@
 #include "track.h"
 
 #include <QIODevice>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
 #include <optional>
+#include <utility>
+#include <vector>
 
-// Names of the images inside the KMZ: a dot in each band's colour (band -1: no value), a dot in
-// the track's colour for lone fixes, and the legend.
-QString dotImagePath(int band);
-inline const char *const trackDotImagePath = "files/dot-track.png";
+// Names of the images inside the KMZ: the white dot that each style tints to its own colour,
+// and the legend.
+inline const char *const dotImagePath = "files/dot.png";
 inline const char *const legendImagePath = "files/legend.png";
 
 // The colour of the drawn track.
@@ -29,19 +31,25 @@ class KmlWriter {
 public:
     explicit KmlWriter(QIODevice *device);
 
-    // `bands` is empty when no channel has numbers; then there is no legend.
-    void begin(const QString &documentName, const std::optional<ColorBands> &bands);
+    // `bands` is empty when no channel has numbers; then there is no legend. `legendSize` is
+    // the legend image's own size in pixels.
+    void begin(const QString &documentName, const std::optional<ColorBands> &bands,
+               QSize legendSize);
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
     void beginReadings();
-    // `band` is -1 for a reading without a value of the colour channel.
+    // `band` is -1 for a reading without a value of the colour channel. `name` is also its
+    // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
-                      const QStringList &columnNames, const QList<QByteArray> &values);
+                      const QStringList &fieldNames, const QList<QByteArray> &values);
     void end();
 
     bool hasError() const { return xml.hasError(); }
 
 private:
     void writeStyles(const std::optional<ColorBands> &bands);
+    void writeLegend(QSize size);
+    void writeTrackLines(const std::vector<Fix> &fixes,
+                         const std::vector<std::pair<std::size_t, std::size_t>> &lines);
 
     QXmlStreamWriter xml;
 };

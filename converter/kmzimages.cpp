@@ -24,20 +24,20 @@ QByteArray png(const QImage &image)
 
 } // namespace
 
-QByteArray dotImagePng(const QColor &color)
+QByteArray dotImagePng()
 {
     QImage image(dotSize, dotSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0, 0, 0, 160), 2));
-    painter.setBrush(color);
+    painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(3, 3, dotSize - 6, dotSize - 6));
     painter.end();
     return png(image);
 }
 
-QByteArray legendImagePng(const ColorBands &bands, const QString &channelName)
+PngImage legendImagePng(const ColorBands &bands, const QString &channelName)
 {
     QFont font;
     font.setPixelSize(12);
@@ -83,5 +83,5 @@ QByteArray legendImagePng(const ColorBands &bands, const QString &channelName)
                          Qt::AlignVCenter | Qt::AlignLeft, labels[row]);
     }
     painter.end();
-    return png(image);
+    return {png(image), image.size()};
 }

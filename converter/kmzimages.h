@@ -4,14 +4,22 @@
 #include "colorbands.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
-// A dot of `color` on transparency, as PNG.
-QByteArray dotImagePng(const QColor &color);
+// A PNG image with its size in pixels.
+struct PngImage {
+    QByteArray bytes;
+    QSize size;
+};
+
+// A white dot with a dark outline on transparency, as PNG. Viewers tint it with each style's
+// icon colour (white times the colour is the colour); the outline stays dark on any map.
+QByteArray dotImagePng();
 
 // The legend shown over the map: the channel's name, then one swatch and value range per band
 // (highest on top), and a grey swatch for readings without a value. Needs a QGuiApplication
 // for its fonts.
-QByteArray legendImagePng(const ColorBands &bands, const QString &channelName);
+PngImage legendImagePng(const ColorBands &bands, const QString &channelName);
 
 #endif

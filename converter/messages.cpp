@@ -82,3 +82,14 @@ QString notSettingsInPxLogLine(const QStringList &names)
                           "kept as comments: %1")
         .arg(names.join(QStringLiteral(", ")));
 }
+
+QString renamedColumnsLine(const std::vector<std::pair<QString, QString>> &renamed)
+{
+    QStringList pairs;
+    for (const auto &[column, name] : renamed) {
+        pairs.append(QStringLiteral("\"%1\" as \"%2\"").arg(column, name));
+    }
+    return QStringLiteral("PX columns whose names map viewers use for their own fields are in the "
+                          "KMZ under other names: %1")
+        .arg(pairs.join(QStringLiteral(", ")));
+}

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 // The sentences about settings that the user reads, in one place, so that every message
 // that advises a setting names all three ways of giving it.
@@ -31,5 +33,8 @@ QStringList settingsReport(const QString &settingsFilePath, bool settingsFileRea
 // Names of "name=value" lines that set nothing, so that a misspelt setting shows.
 QString notSettingsInFileLine(const QStringList &names);
 QString notSettingsInPxLogLine(const QStringList &names);
+
+// PX columns written under another name into the KMZ, as map viewers reserve theirs.
+QString renamedColumnsLine(const std::vector<std::pair<QString, QString>> &renamed);
 
 #endif

@@ -3,7 +3,8 @@
 # missing. With --tests, also the tools that the tests use beyond the build (GDAL's ogrinfo, an
 # independent KML reader; GPSBabel, which writes GPX, TCX, KML and FIT logs for the GPS log
 # readers to read; the locales, for reading numbers under a locale whose decimal separator is a
-# comma).
+# comma; Node.js with the npm packages of tests/npm, and unzip, for reading the KMZ's doc.kml
+# against the OGC KML 2.2 schema and through togeojson, as web maps read it).
 set -euo pipefail
 
 packages=(
@@ -20,7 +21,10 @@ packages=(
     file
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin gpsbabel locales-all)
+    packages+=(gdal-bin gpsbabel locales-all unzip)
+    # Any Node.js and npm already on the machine will do.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
@@ -29,14 +33,22 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
+if [ "${1:-}" = "--tests" ]; then
+    # The tests' npm packages, at the versions of the lock file, into tests/npm; from there the
+    # tests read them without the network.
+    npm_tests=$(cd "$(dirname "$0")/../tests/npm" && pwd)
+    if [ ! "$npm_tests/node_modules/.package-lock.json" -nt "$npm_tests/package-lock.json" ]; then
+        echo "Installing the tests' npm packages into $npm_tests"
+        (cd "$npm_tests" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Opens the KMZ made from the example logs with GDAL's LIBKML driver, an independent KML
-# reader, and checks that it sees the track and every reading.
+# Opens KMZs made by the converter with GDAL's LIBKML driver, an independent KML reader and the
+# one QGIS opens KML through, and checks what it shows:
+#   - the example: the track and every reading; a symbol colour of its own for every band, dark
+#     to light as viridis runs; labels fully transparent; the track's line with no symbol;
+#   - a PX log whose columns are named "timestamp" (local time, +02:00), "Name" and "icon",
+#     which GDAL would merge into its own fields: the readings keep their UTC time and name.
 set -euo pipefail
 converter=$1
 examples=$2
+data=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # A configuration folder of its own, so that the developer's settings file is never read.
 export XDG_CONFIG_HOME="$scratch/config"
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
 
-"$converter" "$scratch/drive.kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
-summary=$(ogrinfo -ro -al -so "$scratch/drive.kmz" 2>&1)
-
+kmz=$scratch/drive.kmz
+"$converter" "$kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
+summary=$(ogrinfo -ro -al -so "$kmz" 2>&1)
 count_of() {
     printf '%s\n' "$summary" | awk -v layer="$1" '
         $0 == "Layer name: " layer { found = 1 }
@@ -20,4 +29,51 @@ count_of() {
 track=$(count_of "GPS track")
 readings=$(count_of "Readings")
 echo "GDAL sees: GPS track ${track:-none} feature(s), Readings ${readings:-none} feature(s)"
-[ "$track" = 1 ] && [ "$readings" = 360 ]
+[ "$track" = 1 ] && [ "$readings" = 360 ] || fail "the example's features"
+
+# Each reading's style name beside the style GDAL resolves it to, as QGIS draws it.
+styles() {
+    ogrinfo -ro -q "$@" "$kmz" -sql 'SELECT OGR_STYLE FROM Readings' |
+        sed -n 's/^  OGR_STYLE (String) = //p'
+}
+paste -d '|' <(styles) <(styles --config LIBKML_RESOLVE_STYLE YES) | sort -u >"$scratch/styles"
+# One line per band in use: "band colour luminance", in band order.
+awk -F '|' '
+    # Two hex digits as a number; mawk, the awk of Debian, has no strtonum.
+    function hex(text,    digits) {
+        digits = "0123456789ABCDEF"
+        return (index(digits, substr(text, 1, 1)) - 1) * 16 + index(digits, substr(text, 2, 1)) - 1
+    }
+    !/LABEL\(c:#00000000,/ { print "label not transparent: " $0; bad = 1 }
+    match($2, /SYMBOL\([^)]*c:#[0-9A-F]+/) {
+        band = $1; sub(/^@band-/, "", band)
+        colour = substr($2, RSTART + RLENGTH - 8, 6) # of RRGGBBAA
+        red = hex(substr(colour, 1, 2)); green = hex(substr(colour, 3, 2))
+        blue = hex(substr(colour, 5, 2))
+        printf "%d #%s %.0f\n", band, colour, 0.2126 * red + 0.7152 * green + 0.0722 * blue
+    }
+    END { exit bad }' "$scratch/styles" | sort -n >"$scratch/bands" || fail "labels"
+echo "GDAL's symbol colour of each band (band, colour, luminance):"
+cat "$scratch/bands"
+[ "$(wc -l <"$scratch/bands")" = 9 ] || fail "nine bands in use, each of one colour"
+[ "$(cut -d ' ' -f 2 "$scratch/bands" | sort -u | wc -l)" = 9 ] || fail "nine distinct colours"
+sort -n -k 3 "$scratch/bands" | cmp -s - "$scratch/bands" || fail "dark to light"
+[ "$(head -n 1 "$scratch/bands" | cut -d ' ' -f 2)" = "#440154" ] || fail "dark purple first"
+[ "$(tail -n 1 "$scratch/bands" | cut -d ' ' -f 2)" = "#FDE725" ] || fail "yellow last"
+
+line_style=$(ogrinfo -ro -q --config LIBKML_RESOLVE_STYLE YES "$kmz" "GPS track" |
+    sed -n 's/^  Style = //p')
+echo "GDAL's style of the track: $line_style"
+[[ $line_style == PEN\(* && $line_style != *SYMBOL* ]] || fail "a line without a symbol"
+
+kmz=$scratch/reserved.kmz
+"$converter" "$kmz" "$examples/drive-gps.txt" "$data/px/reserved-names.txt" >/dev/null
+first=$(ogr2ogr -f GeoJSON /vsistdout/ "$kmz" Readings | grep -m 1 '"type": "Feature"')
+echo "GDAL's first reading of reserved-names.txt: $first"
+for property in '"Name": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
+    '"description": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
+    '"timestamp": "2026-06-03T08:00:00Z"' '"timestamp_px": "2026-06-03 10:00:00"' \
+    '"Name_px": "north gate"' '"icon_px": "warning.png"'; do
+    [[ $first == *"$property"* ]] || fail "no $property"
+done
+echo "ok"

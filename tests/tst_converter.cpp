@@ -1,5 +1,6 @@
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
 #include "colorbands.h"
+#include "kmlfieldnames.h"
 #include "kmzcontents.h"
 
 #include <QDir>
@@ -125,16 +126,15 @@ QString exampleFixAt(const QByteArray &hhmmss)
     return {};
 }
 
-// The colour at the centre of a dot image in the KMZ.
-QColor dotColor(const QVector<ZipEntry> &entries, const QString &name)
+// A KML colour, aabbggrr, as the colour it means.
+QColor kmlColor(const QString &aabbggrr)
 {
-    for (const ZipEntry &entry : entries) {
-        if (entry.name == name) {
-            const QImage image = QImage::fromData(entry.data, "PNG");
-            return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
-        }
+    bool ok = false;
+    const uint value = aabbggrr.toUInt(&ok, 16);
+    if (aabbggrr.size() != 8 || !ok) {
+        return {};
     }
-    return {};
+    return {int(value & 0xff), int(value >> 8 & 0xff), int(value >> 16 & 0xff), int(value >> 24)};
 }
 
 // The readings' style names and the images of a KMZ.
@@ -199,6 +199,9 @@ private slots:
     void palettes();
     void legendLabels_data();
     void legendLabels();
+    void reservedColumnNames_data();
+    void reservedColumnNames();
+    void reservedColumnsKeepTimeAndName();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -218,17 +221,13 @@ void ConverterTest::examplesBecomeAKmz()
     for (const ZipEntry &entry : entries) {
         names.append(entry.name);
     }
-    QCOMPARE(names,
-             (QStringList{"doc.kml", "files/dot-0.png", "files/dot-1.png", "files/dot-2.png",
-                          "files/dot-3.png", "files/dot-4.png", "files/dot-5.png",
-                          "files/dot-6.png", "files/dot-7.png", "files/dot-8.png",
-                          "files/dot-no-value.png", "files/dot-track.png", "files/legend.png"}));
+    QCOMPARE(names, (QStringList{"doc.kml", "files/dot.png", "files/legend.png"}));
     QVERIFY(entries[0].deflated);
-    // Each dot is drawn in its band's colour: viridis from dark purple to yellow.
-    QCOMPARE(dotColor(entries, QStringLiteral("files/dot-0.png")), QColor(0x440154));
-    QCOMPARE(dotColor(entries, QStringLiteral("files/dot-8.png")), QColor(0xfde725));
-    QCOMPARE(dotColor(entries, QStringLiteral("files/dot-no-value.png")), QColor(0x9e9e9e));
-    const QImage legend = QImage::fromData(entries.last().data, "PNG");
+    // One white dot with a dark rim, which viewers tint to each style's icon colour.
+    const QImage dot = QImage::fromData(entries[1].data, "PNG");
+    QCOMPARE(dot.pixelColor(dot.rect().center()), QColor(Qt::white));
+    QVERIFY(qGray(dot.pixel(dot.width() / 2, 3)) < 128);
+    const QImage legend = QImage::fromData(entries[2].data, "PNG");
     QVERIFY(legend.width() > 50 && legend.height() > 100);
 
     const KmlDocument kml = parseKml(entries[0].data);
@@ -236,26 +235,39 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(kml.name, QStringLiteral("drive-px.txt"));
     QCOMPARE(kml.folderNames, (QStringList{"GPS track", "Readings"}));
     QCOMPARE(kml.overlayIcons, QStringList{"files/legend.png"});
+    // The legend states its image's own size, which Marble needs to draw it at all.
+    QCOMPARE(kml.overlaySizes,
+             QStringList{
+                 QStringLiteral("%1 %2 pixels pixels").arg(legend.width()).arg(legend.height())});
     QCOMPARE(kml.trackParts.size(), 1);
     QCOMPARE(kml.trackParts[0].split(QLatin1Char(' ')).size(), 1800);
+    QCOMPARE(kml.trackStyles, QStringList{"#track"});
     QCOMPARE(kml.readings.size(), 360);
     // The schema's order: the document's name and styles, then its features.
     QCOMPARE(kml.documentChildOrder.mid(0, 2), (QStringList{"name", "open"}));
     QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 3),
              (QStringList{"ScreenOverlay", "Folder", "Folder"}));
-    QCOMPARE(kml.styleIds.size(), 11); // track, nine bands, no value
-    // The icon colour stays white, so that viewers that tint icons show the image's own colour.
-    QCOMPARE(kml.styleIcons.value(QStringLiteral("band-3")), QStringLiteral("files/dot-3.png"));
-    QCOMPARE(kml.styleIcons.value(QStringLiteral("no-value")),
-             QStringLiteral("files/dot-no-value.png"));
-    for (const QString &color : kml.styleIconColors) {
-        QCOMPARE(color, QStringLiteral("ffffffff"));
+    QCOMPARE(kml.styleIds.size(), 12); // track, lone fixes, nine bands, no value
+    // The colours are the icon colours: viridis from dark purple to yellow, grey for no value,
+    // the track's colour for lone fixes. The line has no icon, which Marble draws halfway.
+    QCOMPARE(kmlColor(kml.styleIconColors.value(QStringLiteral("band-0"))), QColor(0x440154));
+    QCOMPARE(kmlColor(kml.styleIconColors.value(QStringLiteral("band-8"))), QColor(0xfde725));
+    QCOMPARE(kmlColor(kml.styleIconColors.value(QStringLiteral("no-value"))), QColor(0x9e9e9e));
+    QCOMPARE(kmlColor(kml.styleIconColors.value(QStringLiteral("lone-fix"))), QColor(0xd66b2e));
+    QVERIFY(!kml.styleIcons.contains(QStringLiteral("track")));
+    for (const QString &id : kml.styleIds) {
+        if (id != QLatin1String("track")) {
+            QCOMPARE(kml.styleIcons.value(id), QStringLiteral("files/dot.png"));
+        }
+        // Labels hidden by transparent black as well, the one colour Marble draws no label in.
+        QCOMPARE(kml.styleLabelColors.value(id), QStringLiteral("00000000"));
     }
 
     QSet<QString> bandsUsed;
     for (const KmlPlacemark &reading : kml.readings) {
-        QCOMPARE(reading.childOrder,
-                 (QStringList{"name", "TimeStamp", "styleUrl", "ExtendedData", "Point"}));
+        QCOMPARE(reading.childOrder, (QStringList{"name", "description", "TimeStamp", "styleUrl",
+                                                  "ExtendedData", "Point"}));
+        QCOMPARE(reading.description, reading.name);
         QVERIFY2(kml.styleIds.contains(reading.styleUrl.mid(1)), qPrintable(reading.styleUrl));
         bandsUsed.insert(reading.styleUrl);
         QCOMPARE(reading.data.keys(), (QStringList{"signal_mV", "temperature_C", "time"}));
@@ -274,7 +286,8 @@ void ConverterTest::examplesBecomeAKmz()
                         second.data.value(QStringLiteral("signal_mV")).toUtf8() + ","));
 }
 
-// Every fix the report counts is on the map: one between two gaps is drawn as a point.
+// Every fix the report counts is on the map: one between two gaps is drawn as a dot, a placemark
+// of its own with an icon, while the lines' style has none.
 void ConverterTest::loneFixIsOnTheMap()
 {
     QTemporaryDir dir;
@@ -292,9 +305,12 @@ void ConverterTest::loneFixIsOnTheMap()
     const KmlDocument kml = parseKml(entries[0].data);
     QCOMPARE(kml.trackParts.size(), 3);
     QCOMPARE(kml.trackParts[0].split(QLatin1Char(' ')).size(), 30);
-    QCOMPARE(kml.trackParts[1], QStringLiteral("8.1666667,47.1666667"));
-    QCOMPARE(kml.trackParts[2].split(QLatin1Char(' ')).size(), 30);
-    QVERIFY(entries[0].data.contains("<Point><coordinates>8.1666667,47.1666667</coordinates>"));
+    QCOMPARE(kml.trackParts[1].split(QLatin1Char(' ')).size(), 30);
+    QCOMPARE(kml.trackParts[2], QStringLiteral("8.1666667,47.1666667"));
+    QCOMPARE(kml.trackStyles, (QStringList{"#track", "#lone-fix"}));
+    QVERIFY(!kml.styleIcons.contains(QStringLiteral("track")));
+    QCOMPARE(kml.styleIcons.value(QStringLiteral("lone-fix")), QStringLiteral("files/dot.png"));
+    QVERIFY(entries[0].data.contains("<name>Lone fix 2026-06-03 10:05:00 UTC</name>"));
 }
 
 // A KMZ this converter wrote, given as the GPS log: its readings become the fixes.
@@ -881,12 +897,13 @@ void ConverterTest::colourScales()
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
     const KmzReadBack back = readBack(kmz);
     QCOMPARE(back.styles, styles);
-    QCOMPARE(back.kml.styleIds.size(), bands + 2); // the track, the bands and no value
-    int dots = 0;
-    for (const ZipEntry &entry : back.entries) {
-        dots += entry.name.startsWith(QLatin1String("files/dot-")) ? 1 : 0;
+    // The track, its lone fixes, the bands and no value; every band a colour of its own.
+    QCOMPARE(back.kml.styleIds.size(), bands + 3);
+    QSet<QString> colors;
+    for (int band = 0; band < bands; ++band) {
+        colors.insert(back.kml.styleIconColors.value(QStringLiteral("band-%1").arg(band)));
     }
-    QCOMPARE(dots, bands + 2); // the bands, no value and the track's lone fixes
+    QCOMPARE(colors.size(), bands);
 }
 
 void ConverterTest::palettes_data()
@@ -919,10 +936,13 @@ void ConverterTest::palettes()
         {QStringLiteral("--palette=") + palette, QStringLiteral("--bands=5"), kmz, gps, px});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const KmzReadBack back = readBack(kmz);
-    QCOMPARE(dotColor(back.entries, QStringLiteral("files/dot-0.png")), first);
-    QCOMPARE(dotColor(back.entries, QStringLiteral("files/dot-4.png")), last);
+    const auto bandColor = [&back](int band) {
+        return kmlColor(back.kml.styleIconColors.value(QStringLiteral("band-%1").arg(band)));
+    };
+    QCOMPARE(bandColor(0), first);
+    QCOMPARE(bandColor(4), last);
     // The middle band lies between the ends, neither of them.
-    const QColor middle = dotColor(back.entries, QStringLiteral("files/dot-2.png"));
+    const QColor middle = bandColor(2);
     QVERIFY(middle.isValid() && middle != first && middle != last);
 }
 
@@ -978,6 +998,66 @@ void ConverterTest::legendLabels()
         got.append(scale.rangeText(band));
     }
     QCOMPARE(got, labels);
+}
+
+void ConverterTest::reservedColumnNames_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("names of readings' own") << QStringList{"time", "dose", "Named", "icons"}
+                                            << QStringList{"time", "dose", "Named", "icons"};
+    QTest::newRow("every reserved name, in any case")
+        << QStringList{"Name",       "DESCRIPTION",  "timestamp",  "Begin",
+                       "end",        "altitudeMode", "Tessellate", "extrude",
+                       "Visibility", "drawOrder",    "ICON"}
+        << QStringList{"Name_px",       "DESCRIPTION_px",  "timestamp_px",  "Begin_px",
+                       "end_px",        "altitudeMode_px", "Tessellate_px", "extrude_px",
+                       "Visibility_px", "drawOrder_px",    "ICON_px"};
+    QTest::newRow("the new name meets no other column")
+        << QStringList{"name", "name_px", "Name_PX2"}
+        << QStringList{"name_px3", "name_px", "Name_PX2"};
+}
+
+void ConverterTest::reservedColumnNames()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, names);
+
+    const KmlFieldNames fields = kmlFieldNames(columns);
+    QCOMPARE(fields.names, names);
+    int renamed = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        renamed += columns[i] != names[i] ? 1 : 0;
+    }
+    QCOMPARE(int(fields.renamed.size()), renamed);
+}
+
+// A time column "timestamp" of a log two hours ahead of UTC, and a column "Name": the readings
+// keep their UTC times and names, the columns their values under the new names.
+void ConverterTest::reservedColumnsKeepTimeAndName()
+{
+    QTemporaryDir dir;
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    const Run run = runConverter({kmz, QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
+                                  QStringLiteral(TEST_DATA_DIR "/px/reserved-names.txt")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral(
+                 "PX columns whose names map viewers use for their own fields are in the KMZ "
+                 "under other names: \"timestamp\" as \"timestamp_px\", \"Name\" as "
+                 "\"Name_px\", \"icon\" as \"icon_px\"\n")),
+             qPrintable(run.output));
+    const KmlDocument kml = parseKml(readZip(kmz).value(0).data);
+    QCOMPARE(kml.readings.size(), 2);
+    const KmlPlacemark &first = kml.readings[0];
+    QCOMPARE(first.when, QStringLiteral("2026-06-03T08:00:00Z"));
+    QCOMPARE(first.name, QStringLiteral("dose = 1.5 (2026-06-03 08:00:00 UTC)"));
+    QCOMPARE(first.description, first.name);
+    QCOMPARE(first.data, (QMap<QString, QString>{{"timestamp_px", "2026-06-03 10:00:00"},
+                                                 {"Name_px", "north gate"},
+                                                 {"dose", "1.5"},
+                                                 {"icon_px", "warning.png"}}));
+    QCOMPARE(kml.readings[1].data.value(QStringLiteral("Name_px")), QStringLiteral("south gate"));
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

@@ -44,6 +44,8 @@ KmlPlacemark readPlacemark(QXmlStreamReader &xml)
         placemark.childOrder.append(element);
         if (element == QLatin1String("name")) {
             placemark.name = xml.readElementText();
+        } else if (element == QLatin1String("description")) {
+            placemark.description = xml.readElementText();
         } else if (element == QLatin1String("styleUrl")) {
             placemark.styleUrl = xml.readElementText();
         } else if (element == QLatin1String("TimeStamp")) {
@@ -68,6 +70,35 @@ KmlPlacemark readPlacemark(QXmlStreamReader &xml)
     return placemark;
 }
 
+// The track's lines and lone fixes, alone or in a MultiGeometry.
+void readTrackGeometry(QXmlStreamReader &xml, KmlDocument &document)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("coordinates")) {
+            document.trackParts.append(xml.readElementText());
+        } else if (xml.name() == QLatin1String("tessellate")) {
+            xml.skipCurrentElement();
+        } else {
+            readTrackGeometry(xml, document);
+        }
+    }
+}
+
+void readTrackPlacemark(QXmlStreamReader &xml, KmlDocument &document)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("styleUrl")) {
+            document.trackStyles.append(xml.readElementText());
+        } else if (xml.name() == QLatin1String("MultiGeometry") ||
+                   xml.name() == QLatin1String("LineString") ||
+                   xml.name() == QLatin1String("Point")) {
+            readTrackGeometry(xml, document);
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
 void readFolder(QXmlStreamReader &xml, KmlDocument &document)
 {
     QString folderName;
@@ -79,21 +110,7 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
                    folderName == QLatin1String("Readings")) {
             document.readings.append(readPlacemark(xml));
         } else if (xml.name() == QLatin1String("Placemark")) {
-            while (xml.readNextStartElement()) {
-                if (xml.name() != QLatin1String("MultiGeometry")) {
-                    xml.skipCurrentElement();
-                    continue;
-                }
-                while (xml.readNextStartElement()) {
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == QLatin1String("coordinates")) {
-                            document.trackParts.append(xml.readElementText());
-                        } else {
-                            xml.skipCurrentElement();
-                        }
-                    }
-                }
-            }
+            readTrackPlacemark(xml, document);
         } else {
             xml.skipCurrentElement();
         }
@@ -121,6 +138,16 @@ KmlDocument parseKml(const QByteArray &kml)
             const QString id = xml.attributes().value(QLatin1String("id")).toString();
             document.styleIds.append(id);
             while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("LabelStyle")) {
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == QLatin1String("color")) {
+                            document.styleLabelColors.insert(id, xml.readElementText());
+                        } else {
+                            xml.skipCurrentElement();
+                        }
+                    }
+                    continue;
+                }
                 if (xml.name() != QLatin1String("IconStyle")) {
                     xml.skipCurrentElement();
                     continue;
@@ -145,6 +172,15 @@ KmlDocument parseKml(const QByteArray &kml)
                     while (xml.readNextStartElement()) {
                         document.overlayIcons.append(xml.readElementText());
                     }
+                } else if (xml.name() == QLatin1String("size")) {
+                    const QXmlStreamAttributes size = xml.attributes();
+                    document.overlaySizes.append(
+                        QStringList{size.value(QLatin1String("x")).toString(),
+                                    size.value(QLatin1String("y")).toString(),
+                                    size.value(QLatin1String("xunits")).toString(),
+                                    size.value(QLatin1String("yunits")).toString()}
+                            .join(QLatin1Char(' ')));
+                    xml.skipCurrentElement();
                 } else {
                     xml.skipCurrentElement();
                 }

@@ -19,6 +19,7 @@ QVector<ZipEntry> readZip(const QString &path);
 
 struct KmlPlacemark {
     QString name;
+    QString description;
     QString when;
     QString styleUrl;
     QMap<QString, QString> data;
@@ -31,13 +32,16 @@ struct KmlDocument {
     QString error;
     QString name;
     QStringList styleIds;
-    QMap<QString, QString> styleIcons;      // style id: its icon's href
-    QMap<QString, QString> styleIconColors; // style id: its IconStyle colour, aabbggrr
-    QStringList documentChildOrder;         // element names directly under Document
+    QMap<QString, QString> styleIcons;       // style id: its icon's href
+    QMap<QString, QString> styleIconColors;  // style id: its IconStyle colour, aabbggrr
+    QMap<QString, QString> styleLabelColors; // style id: its LabelStyle colour, aabbggrr
+    QStringList documentChildOrder;          // element names directly under Document
     QStringList folderNames;
-    QStringList trackParts;         // coordinates of each LineString
+    QStringList trackParts;         // coordinates of each LineString and Point of the track
+    QStringList trackStyles;        // styleUrl of each placemark of the track
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
     QStringList overlayIcons;
+    QStringList overlaySizes; // "x y xunits yunits" of each overlay's size
 };
 
 KmlDocument parseKml(const QByteArray &kml);
