@@ -94,7 +94,7 @@ QString kmlColor(const QColor &color)
 
 } // namespace
 
-KmlWriter::KmlWriter(QIODevice *device) : xml(device)
+KmlWriter::KmlWriter(QIODevice *device) : device(device), xml(&pending)
 {
     // No indentation: it would add a third to the text that is written and compressed.
     xml.setAutoFormatting(false);
@@ -103,7 +103,8 @@ KmlWriter::KmlWriter(QIODevice *device) : xml(device)
 void KmlWriter::begin(const QString &documentName, const std::optional<ColorBands> &bands,
                       QSize legendSize)
 {
-    xml.writeStartDocument();
+    // Written by hand: a writer into text leaves the encoding out of the declaration.
+    pending += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     xml.writeDefaultNamespace(kmlNamespace);
     xml.writeStartElement(kmlNamespace, QStringLiteral("kml"));
     xml.writeStartElement(QStringLiteral("Document"));
@@ -225,6 +226,7 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
         xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
         xml.writeEndElement();
         xml.writeEndElement(); // Placemark
+        passOn();
     }
     xml.writeEndElement(); // Folder
 }
@@ -251,6 +253,7 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
             if (piece.size() >= coordinatesPieceSize) {
                 xml.writeCharacters(QString::fromLatin1(piece));
                 piece.clear();
+                passOn();
             }
         }
         xml.writeCharacters(QString::fromLatin1(piece));
@@ -299,6 +302,7 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
     xml.writeEndElement();
     xml.writeEndElement(); // Placemark
+    passOn();
 }
 
 void KmlWriter::end()
@@ -307,4 +311,17 @@ void KmlWriter::end()
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();
+    passOn(true);
+}
+
+void KmlWriter::passOn(bool all)
+{
+    constexpr int enough = 256 * 1024;
+    if (writeFailed || (!all && pending.size() < enough)) {
+        return;
+    }
+    const QByteArray text = pending.toUtf8();
+    writeFailed = device->write(text) != text.size();
+    // Keeps its room for the next piece.
+    pending.resize(0);
 }

@@ -43,15 +43,23 @@ public:
                       const QStringList &fieldNames, const QList<QByteArray> &values);
     void end();
 
-    bool hasError() const { return xml.hasError(); }
+    bool hasError() const { return writeFailed; }
 
 private:
     void writeStyles(const std::optional<ColorBands> &bands);
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
+    // Hands the text written so far to the device once there is enough of it, or all of it.
+    void passOn(bool all = false);
 
+    QIODevice *device;
+    // The writer formats into this text and the device gets it as UTF-8 in large pieces: one
+    // device write for each of the many small pieces of a placemark would cost more than the
+    // formatting itself.
+    QString pending;
     QXmlStreamWriter xml;
+    bool writeFailed = false;
 };
 
 #endif
