@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -55,6 +56,17 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log %1 is a zip archive without a KML document, so it is "
                               "no KMZ. %2")
             .arg(QDir::toNativeSeparators(path), unknownFormatError());
+    case GpsReadResult::Status::DeviceTimeOnly:
+        if (track.isEmpty()) {
+            return QStringLiteral("The GPS log %1 holds no fix with a date: its %2 records are "
+                                  "timed by the device's own clock (seconds since it was "
+                                  "switched on), and the file has no timestamp_correlation "
+                                  "message that ties that clock to UTC. Devices write one once "
+                                  "they have a GPS time; use a log recorded after the device "
+                                  "had a fix, or convert this one with the device maker's tool.")
+                .arg(QDir::toNativeSeparators(path), groupedNumber(result.undatable));
+        }
+        return {};
     case GpsReadResult::Status::Damaged:
         if (track.isEmpty()) {
             return QStringLiteral("The GPS log %1 is damaged (%2) and holds no fix before the "
@@ -75,6 +87,18 @@ QString damageText(const GpsReadResult &result, const QString &fileName, const T
                                            : QStringLiteral("the %1 fixes before it are used")
                                                  .arg(groupedNumber(qint64(track.size())));
     return QStringLiteral("  The log is damaged at %1 (%2); %3.").arg(where, result.damage, used);
+}
+
+// Times a log can hold but no time can be written as, such as an NMEA log whose day walks on
+// past 9999, are as unreadable as a garbled time.
+void dropUnwritableTimes(Track &track, SkipLog &skips)
+{
+    std::vector<Fix> &fixes = track.mutablePoints();
+    const auto kept = std::remove_if(fixes.begin(), fixes.end(),
+                                     [](const Fix &fix) { return !isWritableTime(fix.time); });
+    skips.skipCounted(QStringLiteral("time outside the years 1 to 9999"),
+                      qint64(fixes.end() - kept));
+    fixes.erase(kept, fixes.end());
 }
 
 } // namespace
@@ -113,6 +137,7 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
     GpsSource source(file, start, options, skips,
                      [&report](int percent) { report.progress(role, percent); });
     const GpsReadResult result = format->read(source, track);
+    dropUnwritableTimes(track, skips);
     track.finish();
 
     QString summary =
