@@ -231,10 +231,12 @@ bool FitParser::readFile(qint64 start, qint64 &next)
     const bool complete = dataSize + qint64(checksumSize) <= size - dataStart;
     const qint64 dataEnd = complete ? dataStart + dataSize : size;
     qint64 at = dataStart;
-    qint64 messages = 0;
+    constexpr qint64 progressEvery = qint64(16) << 20;
+    qint64 nextProgress = at + progressEvery;
     while (at < dataEnd) {
-        if (progress && ++messages % 65536 == 0) {
+        if (at >= nextProgress && progress) {
             progress(at);
+            nextProgress = at + progressEvery;
         }
         const uchar *headerByte = piece(at, 1);
         if (headerByte == nullptr) {
