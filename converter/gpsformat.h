@@ -96,6 +96,7 @@ struct GpsReadResult {
         // FIT records timed only by the device's own clock, with nothing that dates them; the
         // count is in `undatable`.
         DeviceTimeOnly,
+        NoTimeColumn, // a table none of whose columns can be the time; `columns` holds its header
     };
     Status status = Status::Read;
     // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a
@@ -106,6 +107,15 @@ struct GpsReadResult {
     // Bytes that belong to no sentence or frame (logs mixing binary frames and text).
     qint64 skippedBytes = 0;
     qint64 undatable = 0;
+    // For tables: the header, and the columns read for time (one, or a date and a time),
+    // latitude, longitude and altitude (empty when none), in the file's own words.
+    QStringList columns;
+    QStringList timeColumns;
+    // "seconds" or "milliseconds" for epoch numbers; empty for dates and times as text.
+    QString epochUnit;
+    QString latitudeColumn;
+    QString longitudeColumn;
+    QString altitudeColumn;
 
     static GpsReadResult damaged(const QString &what, qint64 where, bool atByte = false)
     {
