@@ -55,6 +55,38 @@ constexpr std::array<quint16, 256> makeCrcTable()
 }
 constexpr std::array<quint16, 256> crcTable = makeCrcTable();
 
+// For eight bytes at a time: table k gives a byte's effect followed by k zero bytes, so that
+// the gigabytes of a large file take a fraction of the time a byte at a time does.
+constexpr std::array<std::array<quint16, 256>, 8> makeSlicedTables()
+{
+    std::array<std::array<quint16, 256>, 8> tables{};
+    tables[0] = crcTable;
+    for (std::size_t k = 1; k < tables.size(); ++k) {
+        for (std::size_t i = 0; i < 256; ++i) {
+            const quint16 previous = tables[k - 1][i];
+            tables[k][i] = quint16((previous >> 8) ^ crcTable[previous & 0xFF]);
+        }
+    }
+    return tables;
+}
+constexpr std::array<std::array<quint16, 256>, 8> slicedTables = makeSlicedTables();
+
+quint16 crc16Continued(quint16 crc, const uchar *data, std::size_t size)
+{
+    const auto &t = slicedTables;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uchar *p = data + i;
+        crc = quint16(crc ^ (p[0] | (p[1] << 8)));
+        crc = quint16(t[7][crc & 0xFF] ^ t[6][crc >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+                      t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; i < size; ++i) {
+        crc = quint16((crc >> 8) ^ crcTable[(crc ^ data[i]) & 0xFF]);
+    }
+    return crc;
+}
+
 quint16 crc16(const uchar *data, std::size_t size)
 {
     quint16 crc = 0;
@@ -190,9 +222,7 @@ void FitParser::checksumTo(qint64 end)
         if (available == 0) {
             return;
         }
-        for (std::size_t i = 0; i < available; ++i) {
-            crc = quint16((crc >> 8) ^ crcTable[(crc ^ data[i]) & 0xFF]);
-        }
+        crc = crc16Continued(crc, data, available);
         crcAt += qint64(available);
     }
 }
