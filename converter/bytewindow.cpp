@@ -23,7 +23,7 @@ const uchar *ByteWindow::bytes(qint64 offset, std::size_t count, std::size_t &av
     if (wantedEnd > bufferStart + qint64(filled) && readTo < total) {
         // Keep what is still wanted at the front, then fill the rest from the device.
         const qint64 keepFrom = qMin(offset, bufferStart + qint64(filled));
-        const std::size_t kept = std::size_t(bufferStart + qint64(filled) - keepFrom);
+        const auto kept = std::size_t(bufferStart + qint64(filled) - keepFrom);
         if (kept > 0 && keepFrom > bufferStart) {
             std::memmove(buffer.data(), buffer.data() + (keepFrom - bufferStart), kept);
         }
@@ -38,10 +38,10 @@ const uchar *ByteWindow::bytes(qint64 offset, std::size_t count, std::size_t &av
             }
             bufferStart = offset;
         }
-        const std::size_t need = std::size_t(wantedEnd - bufferStart);
+        const auto need = std::size_t(wantedEnd - bufferStart);
         buffer.resize(std::max({buffer.size(), pieceCapacity, need}));
         while (filled < need && readTo < total) {
-            const qint64 room = qint64(buffer.size() - filled);
+            const auto room = qint64(buffer.size() - filled);
             const qint64 got = device.read(reinterpret_cast<char *>(buffer.data() + filled),
                                            qMin(room, total - readTo));
             if (got <= 0) {

@@ -353,7 +353,7 @@ bool FitParser::readDefinition(quint8 header, qint64 &at, qint64 end)
     const std::size_t fields = fixed[4];
     at += qint64(fixedPart);
     const uchar *definitions = piece(at, fields * 3);
-    if (end - at < qint64(fields * 3) || definitions == nullptr) {
+    if (end - at < qint64(fields) * 3 || definitions == nullptr) {
         return damaged(FitReadResult::Damage::Truncated, end);
     }
     const bool correlation = layout.globalNumber == timestampCorrelationMessage;
@@ -376,7 +376,7 @@ bool FitParser::readDefinition(quint8 header, qint64 &at, qint64 end)
         }
         layout.size += fieldSize;
     }
-    at += qint64(fields * 3);
+    at += qint64(fields) * 3;
     // Developer fields follow the others in each data message; only their size matters here.
     if ((header & 0x20) != 0) {
         const uchar *count = piece(at, 1);
@@ -386,13 +386,13 @@ bool FitParser::readDefinition(quint8 header, qint64 &at, qint64 end)
         const std::size_t developerFields = *count;
         ++at;
         const uchar *developer = piece(at, developerFields * 3);
-        if (end - at < qint64(developerFields * 3) || developer == nullptr) {
+        if (end - at < qint64(developerFields) * 3 || developer == nullptr) {
             return damaged(FitReadResult::Damage::Truncated, end);
         }
         for (std::size_t i = 0; i < developerFields; ++i) {
             layout.size += developer[i * 3 + 1];
         }
-        at += qint64(developerFields * 3);
+        at += qint64(developerFields) * 3;
     }
     layouts[header & 0x0F] = layout;
     return true;

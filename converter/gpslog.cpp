@@ -80,8 +80,8 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
                                   "timed by the device's own clock (seconds since it was "
                                   "switched on), and the file has no timestamp_correlation "
                                   "message that ties that clock to UTC. Devices write one once "
-                                  "they have a GPS time; use a log recorded after the device "
-                                  "had a fix, or convert this one with the device maker's tool.")
+                                  "they have GPS time; use a log the device recorded after it "
+                                  "had a fix.")
                 .arg(QDir::toNativeSeparators(path), groupedNumber(result.undatable));
         }
         return {};
