@@ -39,7 +39,9 @@ const uchar *ByteWindow::bytes(qint64 offset, std::size_t count, std::size_t &av
             bufferStart = offset;
         }
         const auto need = std::size_t(wantedEnd - bufferStart);
-        buffer.resize(std::max({buffer.size(), pieceCapacity, need}));
+        // No larger than what is left of the log: a small log takes a small buffer.
+        const auto wanted = std::size_t(qMin(qint64(pieceCapacity), total - bufferStart));
+        buffer.resize(std::max({buffer.size(), wanted, need}));
         while (filled < need && readTo < total) {
             const auto room = qint64(buffer.size() - filled);
             const qint64 got = device.read(reinterpret_cast<char *>(buffer.data() + filled),
