@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int mostDigits = 15;
+constexpr double largest = std::numeric_limits<double>::max();
 // A rounded bound may move by this share of a band's width.
 constexpr double roundingAllowed = 0.05;
 
@@ -17,7 +19,9 @@ QString roundedText(double value, int precision, ColorScale scale)
         decimals = precision - 1 - int(std::floor(std::log10(value)));
         if (decimals < 0) {
             const double step = std::pow(10.0, double(-decimals));
-            value = std::round(value / step) * step;
+            const double rounded = std::round(value / step) * step;
+            // Rounding up past the largest double would make it infinite.
+            value = std::isfinite(rounded) ? rounded : std::floor(value / step) * step;
             decimals = 0;
         }
     }
@@ -41,11 +45,21 @@ ColorBands::ColorBands(double minimum, double maximum, const ColorScaleOptions &
     // A channel that never changes still gets a band in the middle of the ramp.
     if (!(to > from)) {
         const double half = scale == ColorScale::Log ? 0.5 : std::max(std::fabs(from) * 0.5, 0.5);
-        from -= half;
-        to += half;
+        const bool log = scale == ColorScale::Log;
+        from = std::max(from - half,
+                        log ? std::log10(std::numeric_limits<double>::denorm_min()) : -largest);
+        to = std::min(to + half, log ? std::log10(largest) : largest);
     }
     low = from;
+    high = to;
     width = (to - from) / bands;
+    if (!std::isfinite(width)) {
+        // Divided before the difference is taken, which no double holds.
+        width = to / bands - from / bands;
+    }
+    if (!(width > 0)) {
+        width = std::numeric_limits<double>::denorm_min();
+    }
 
     // The fewest decimals (or significant digits) that keep every bound apart and close to
     // its exact value.
@@ -53,7 +67,7 @@ ColorBands::ColorBands(double minimum, double maximum, const ColorScaleOptions &
         bool readable = true;
         QString previous;
         for (int index = 0; index <= bands && readable; ++index) {
-            const double exact = low + index * width;
+            const double exact = scaleBound(index);
             const QString text = boundText(index);
             const double shown = QString(text).replace(QChar(0x2212), QLatin1Char('-')).toDouble();
             readable = text != previous && (scale == ColorScale::Linear || shown > 0) &&
@@ -73,7 +87,20 @@ double ColorBands::toScale(double value) const
 
 double ColorBands::fromScale(double value) const
 {
-    return scale == ColorScale::Log ? std::pow(10.0, value) : value;
+    return scale == ColorScale::Log ? std::min(std::pow(10.0, value), largest) : value;
+}
+
+double ColorBands::scaleBound(int index) const
+{
+    if (index <= 0) {
+        return low;
+    }
+    if (index >= bands) {
+        return high;
+    }
+    // Between the two ends, so never beyond them, whatever their size.
+    const double share = double(index) / bands;
+    return low * (1 - share) + high * share;
 }
 
 int ColorBands::bandOf(double value) const
@@ -81,7 +108,16 @@ int ColorBands::bandOf(double value) const
     if (scale == ColorScale::Log && !(value > 0)) {
         return -1;
     }
-    const double band = std::floor((toScale(value) - low) / width);
+    const double scaled = toScale(value);
+    if (!(scaled > low)) {
+        return 0;
+    }
+    if (!(scaled < high)) {
+        return bands - 1;
+    }
+    const double offset = scaled - low;
+    const double band =
+        std::floor(std::isfinite(offset) ? offset / width : scaled / width - low / width);
     return int(std::clamp(band, 0.0, double(bands - 1)));
 }
 
@@ -92,7 +128,7 @@ QColor ColorBands::color(int band) const
 
 QString ColorBands::boundText(int index) const
 {
-    return roundedText(fromScale(low + index * width), precision, scale);
+    return roundedText(fromScale(scaleBound(index)), precision, scale);
 }
 
 QString ColorBands::rangeText(int band) const

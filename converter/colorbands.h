@@ -35,8 +35,8 @@ public:
     // Values outside the range take the first or last band; -1 for a value a log scale cannot
     // show (0 or less).
     int bandOf(double value) const;
-    double lowerBound(int band) const { return fromScale(low + band * width); }
-    double upperBound(int band) const { return fromScale(low + (band + 1) * width); }
+    double lowerBound(int band) const { return fromScale(scaleBound(band)); }
+    double upperBound(int band) const { return fromScale(scaleBound(band + 1)); }
     QColor color(int band) const;
     // Readings without a value of the channel.
     static QColor noValueColor() { return {0x9e, 0x9e, 0x9e}; }
@@ -45,6 +45,8 @@ public:
     QString rangeText(int band) const;
 
 private:
+    // The edge below band `index` (the top edge for index == count()), in scale units.
+    double scaleBound(int index) const;
     double toScale(double value) const;
     double fromScale(double value) const;
     QString boundText(int index) const;
@@ -53,8 +55,11 @@ private:
     Palette palette;
     int bands;
     bool fixedRange;
-    double low = 0;   // in scale units
-    double width = 1; // in scale units
+    // In scale units. Every edge stays finite, also for readings near ±1.8e308, whose
+    // difference no double holds.
+    double low = 0;
+    double high = 1;
+    double width = 1;
     int precision = 0;
 };
 

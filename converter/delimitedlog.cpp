@@ -69,7 +69,7 @@ bool DelimitedLog::readHeader()
         firstRows.append(line);
     }
     separator = detectDelimiter(headerLine, firstRows);
-    header = splitFields(headerLine, separator);
+    header = headerFields(headerLine, firstRows, separator);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "delimitedtext.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(char c)
@@ -111,24 +113,48 @@ QList<QByteArray> splitFields(const QByteArray &line, Delimiter delimiter)
     return fields;
 }
 
+namespace {
+
+// Whether every row splits into `count` fields.
+bool rowsSplitInto(const QList<QByteArray> &rows, Delimiter delimiter, int count)
+{
+    return std::all_of(rows.cbegin(), rows.cend(), [&](const QByteArray &row) {
+        return splitFields(row, delimiter).size() == count;
+    });
+}
+
+// A header that ends with the delimiter: an empty last field that no row has.
+bool endsWithExtraField(const QList<QByteArray> &header, const QList<QByteArray> &firstRows,
+                        Delimiter delimiter)
+{
+    return header.size() > 2 && header.last().isEmpty() && !firstRows.isEmpty() &&
+           rowsSplitInto(firstRows, delimiter, int(header.size()) - 1);
+}
+
+} // namespace
+
 Delimiter detectDelimiter(const QByteArray &header, const QList<QByteArray> &firstRows)
 {
     for (const Delimiter candidate :
          {Delimiter::Tab, Delimiter::Comma, Delimiter::Semicolon, Delimiter::Pipe}) {
-        const int count = splitFields(header, candidate).size();
-        if (count < 2) {
+        const QList<QByteArray> fields = splitFields(header, candidate);
+        if (fields.size() < 2) {
             continue;
         }
-        bool consistent = true;
-        for (const QByteArray &row : firstRows) {
-            if (splitFields(row, candidate).size() != count) {
-                consistent = false;
-                break;
-            }
-        }
-        if (consistent) {
+        if (rowsSplitInto(firstRows, candidate, int(fields.size())) ||
+            endsWithExtraField(fields, firstRows, candidate)) {
             return candidate;
         }
     }
     return Delimiter::Whitespace;
+}
+
+QList<QByteArray> headerFields(const QByteArray &header, const QList<QByteArray> &firstRows,
+                               Delimiter delimiter)
+{
+    QList<QByteArray> fields = splitFields(header, delimiter);
+    if (endsWithExtraField(fields, firstRows, delimiter)) {
+        fields.removeLast();
+    }
+    return fields;
 }

@@ -1,11 +1,13 @@
 #ifndef PENDRIX_FITLOG_H
 #define PENDRIX_FITLOG_H
 
+#include "bytewindow.h"
 #include "gpsformat.h"
 #include "track.h"
 
 #include <QtGlobal>
 #include <cstddef>
+#include <functional>
 
 // What reading a FIT file found, in counts; the words for the user are written elsewhere.
 struct FitReadResult {
@@ -26,6 +28,9 @@ struct FitReadResult {
     qint64 fixes = 0;
     qint64 recordsWithoutTime = 0;
     qint64 recordsWithoutPosition = 0;
+    // Records timed by the device's own clock (seconds since it started) in a file without a
+    // timestamp_correlation message that ties that clock to UTC.
+    qint64 recordsInDeviceTime = 0;
     // Bytes after the last FIT file that start no further one.
     qint64 trailingBytes = 0;
     Damage damage = Damage::None;
@@ -37,9 +42,11 @@ struct FitReadResult {
 bool looksLikeFit(const uchar *data, std::size_t size);
 
 // Reads the `record` messages of a FIT file (activity or course) into fixes: time, position and
-// altitude (`enhanced_altitude` when present, else `altitude`). Stops at damage and keeps the
-// fixes read before it.
-FitReadResult readFit(const uchar *data, std::size_t size, Track &track);
+// altitude (`enhanced_altitude` when present, else `altitude`). Records timed by the device's
+// clock are dated through the file's `timestamp_correlation`. Stops at damage and keeps the
+// fixes read before it. `progress` hears how far the reading has come, in bytes.
+FitReadResult readFit(ByteWindow &bytes, Track &track,
+                      const std::function<void(qint64)> &progress = {});
 
 // FIT activity and course files.
 extern const GpsFormat fitFormat;

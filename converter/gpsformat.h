@@ -26,7 +26,8 @@
 //
 // A reader never writes messages itself: gpslog.cpp words them from the result's status, so
 // that what the user reads is written in one place. A reader keeps the work per fix free of
-// heap allocation: it reads from source.wholeFile() (mapped, not copied) or a reused buffer.
+// heap allocation, and its memory free of the file's size: it reads the file in pieces (a line
+// at a time, or through a ByteWindow), never the whole file at once.
 
 #include "skiplog.h"
 #include "track.h"
@@ -63,10 +64,6 @@ public:
     const QByteArray &start() const { return startBytes; }
     const GpsLogOptions &options() const { return logOptions; }
 
-    // The whole file without copying it (mapped into memory); read into memory when it cannot
-    // be mapped. Stays valid while the source lives.
-    QByteArray wholeFile();
-
     void skip(qint64 lineNumber, const QString &reason) { skips.skip(lineNumber, reason); }
     void skipAtByte(qint64 offset, const QString &reason) { skips.skipAtByte(offset, reason); }
     // For parts that count their skips themselves.
@@ -84,7 +81,6 @@ private:
     const GpsLogOptions &logOptions;
     SkipLog &skips;
     std::function<void(int)> reportProgress;
-    QByteArray readWhole;
 };
 
 // How a reader ended. The fixes it added stay in the track whatever the status.
@@ -97,6 +93,10 @@ struct GpsReadResult {
         NoPositionColumns, // delimited text whose header names no latitude and longitude
         NotAnArchive,      // starts as a zip archive but cannot be read as one
         NoKmlInArchive,    // a zip archive without a KML document
+        // FIT records timed only by the device's own clock, with nothing that dates them; the
+        // count is in `undatable`.
+        DeviceTimeOnly,
+        NoTimeColumn, // a table none of whose columns can be the time; `columns` holds its header
     };
     Status status = Status::Read;
     // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a
@@ -106,6 +106,16 @@ struct GpsReadResult {
     bool damagedAtByte = false;
     // Bytes that belong to no sentence or frame (logs mixing binary frames and text).
     qint64 skippedBytes = 0;
+    qint64 undatable = 0;
+    // For tables: the header, and the columns read for time (one, or a date and a time),
+    // latitude, longitude and altitude (empty when none), in the file's own words.
+    QStringList columns;
+    QStringList timeColumns;
+    // "seconds" or "milliseconds" for epoch numbers; empty for dates and times as text.
+    QString epochUnit;
+    QString latitudeColumn;
+    QString longitudeColumn;
+    QString altitudeColumn;
 
     static GpsReadResult damaged(const QString &what, qint64 where, bool atByte = false)
     {

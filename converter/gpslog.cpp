@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -29,6 +30,15 @@ QString unknownFormatError()
         "The GPS log is none of the formats that are read: NMEA 0183, GPX, TCX, KML, KMZ, FIT, "
         "u-blox UBX (alone or mixed with NMEA), or a table with latitude and longitude columns "
         "(named lat/latitude and lon/lng/long/longitude).");
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names) {
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    return quoted.join(QStringLiteral(", "));
 }
 
 // The words for a reader's result; empty when the reading went well.
@@ -55,6 +65,26 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log %1 is a zip archive without a KML document, so it is "
                               "no KMZ. %2")
             .arg(QDir::toNativeSeparators(path), unknownFormatError());
+    case GpsReadResult::Status::NoTimeColumn:
+        return QStringLiteral("The GPS log %1 is a table with latitude and longitude columns, but "
+                              "none of its columns can be the time. Its header: %2. A time "
+                              "column is named %3 (any case), or is a \"date\" column with a "
+                              "\"time\" column; else it is the first column whose values are "
+                              "dates and times (such as 2026-06-03T08:00:00Z) or epoch seconds or "
+                              "milliseconds of the years 2000 to 2100. Name the time column so.")
+            .arg(QDir::toNativeSeparators(path), quotedList(result.columns),
+                 quotedList(tableTimeColumnNames()));
+    case GpsReadResult::Status::DeviceTimeOnly:
+        if (track.isEmpty()) {
+            return QStringLiteral("The GPS log %1 holds no fix with a date: its %2 records are "
+                                  "timed by the device's own clock (seconds since it was "
+                                  "switched on), and the file has no timestamp_correlation "
+                                  "message that ties that clock to UTC. Devices write one once "
+                                  "they have GPS time; use a log the device recorded after it "
+                                  "had a fix.")
+                .arg(QDir::toNativeSeparators(path), groupedNumber(result.undatable));
+        }
+        return {};
     case GpsReadResult::Status::Damaged:
         if (track.isEmpty()) {
             return QStringLiteral("The GPS log %1 is damaged (%2) and holds no fix before the "
@@ -75,6 +105,34 @@ QString damageText(const GpsReadResult &result, const QString &fileName, const T
                                            : QStringLiteral("the %1 fixes before it are used")
                                                  .arg(groupedNumber(qint64(track.size())));
     return QStringLiteral("  The log is damaged at %1 (%2); %3.").arg(where, result.damage, used);
+}
+
+// "  Columns read: time "t" (epoch milliseconds), latitude "lat", longitude "lon", no altitude"
+QString tableColumnsLine(const GpsReadResult &result)
+{
+    QString time =
+        QStringLiteral("time ") +
+        quotedList(result.timeColumns).replace(QStringLiteral(", "), QStringLiteral(" and "));
+    if (!result.epochUnit.isEmpty()) {
+        time += QStringLiteral(" (epoch %1)").arg(result.epochUnit);
+    }
+    const QString altitude = result.altitudeColumn.isEmpty()
+                                 ? QStringLiteral("no altitude")
+                                 : QStringLiteral("altitude \"%1\"").arg(result.altitudeColumn);
+    return QStringLiteral("  Columns read: %1, latitude \"%2\", longitude \"%3\", %4")
+        .arg(time, result.latitudeColumn, result.longitudeColumn, altitude);
+}
+
+// Times a log can hold but no time can be written as, such as an NMEA log whose day walks on
+// past 9999, are as unreadable as a garbled time.
+void dropUnwritableTimes(Track &track, SkipLog &skips)
+{
+    std::vector<Fix> &fixes = track.mutablePoints();
+    const auto kept = std::remove_if(fixes.begin(), fixes.end(),
+                                     [](const Fix &fix) { return !isWritableTime(fix.time); });
+    skips.skipCounted(QStringLiteral("time outside the years 1 to 9999"),
+                      qint64(fixes.end() - kept));
+    fixes.erase(kept, fixes.end());
 }
 
 } // namespace
@@ -113,6 +171,7 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
     GpsSource source(file, start, options, skips,
                      [&report](int percent) { report.progress(role, percent); });
     const GpsReadResult result = format->read(source, track);
+    dropUnwritableTimes(track, skips);
     track.finish();
 
     QString summary =
@@ -123,6 +182,9 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
                             formatReadableUtc(track.points().back().time));
     }
     report.line(summary);
+    if (!result.timeColumns.isEmpty()) {
+        report.line(tableColumnsLine(result));
+    }
     report.skipped(skips);
     if (result.skippedBytes > 0) {
         report.line(QStringLiteral("  %1 bytes that belong to no sentence or frame skipped")

@@ -5,6 +5,7 @@
 #include "numbertext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -153,7 +154,8 @@ const std::vector<Setting> &settings()
          QStringLiteral("Fixes the colour scale from MIN to MAX, so that surveys compare; "
                         "readings outside take the first or last band (default: the readings' "
                         "own range)."),
-         QStringLiteral("two numbers MIN:MAX with MIN below MAX, such as 0:250"),
+         QStringLiteral("two numbers MIN:MAX with MIN below MAX and at most 1.79e308 apart, "
+                        "such as 0:250"),
          QStringLiteral("range"),
          [](const QString &value, ConversionOptions &options) {
              // The first ":" after the first character, so that MIN may be negative.
@@ -162,7 +164,8 @@ const std::vector<Setting> &settings()
                  colon > 0 ? decimal(value.left(colon)) : std::nullopt;
              const std::optional<double> high =
                  colon > 0 ? decimal(value.mid(colon + 1)) : std::nullopt;
-             if (!low || !high || !(*low < *high)) {
+             // A width that no double holds would leave the bands without edges.
+             if (!low || !high || !(*low < *high) || !std::isfinite(*high - *low)) {
                  return false;
              }
              options.colors.range = std::pair{*low, *high};

@@ -2,7 +2,10 @@
 
 #include "delimitedlog.h"
 #include "linereader.h"
+#include "numbertext.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -16,6 +19,135 @@ QString recognizeTable(const QByteArray & /*start*/)
     return QStringLiteral("delimited text");
 }
 
+// Names of a time column, compared without case. The epoch forms hold seconds, or milliseconds
+// when their name says so or their numbers are too large for seconds.
+const std::array<const char *, 16> timeNames = {
+    "time",     "timestamp", "datetime",   "date_time",       "utc",     "epoch",        "unix",
+    "unixtime", "unix_time", "epoch_time", "timestamp_epoch", "time_ms", "timestamp_ms", "epoch_ms",
+    "unix_ms",  "time_utc"};
+
+bool namesMilliseconds(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    return lower.endsWith("_ms") || lower.contains("millis") || lower == "timestamp_epoch";
+}
+
+// Epoch numbers that can only be a time: seconds or milliseconds of the years 2000 to 2100.
+bool isPlausibleEpoch(double value)
+{
+    constexpr double from = 946684800; // 2000-01-01
+    constexpr double to = 4102444800;  // 2100-01-01
+    return (value >= from && value < to) || (value >= from * 1000 && value < to * 1000);
+}
+
+// Whether a field reads as a time by itself: a date and time, or a number that only an epoch
+// time can be. A plain number such as a distance is no time here.
+bool readsAsTime(const QByteArray &field, int zone)
+{
+    const QByteArray text = field.trimmed();
+    if (const std::optional<double> number =
+            parseDecimal({text.constData(), std::size_t(text.size())})) {
+        return isPlausibleEpoch(*number);
+    }
+    return parseTimestamp(text, zone).has_value();
+}
+
+struct TimeChoice {
+    TimeColumns columns;
+    bool milliseconds = false;
+};
+
+// The time column by its name; else the first column whose values in the first rows all read
+// as times; none when no column can be the time.
+std::optional<TimeChoice> chooseTimeColumn(const DelimitedLog &log,
+                                           const QList<DelimitedLog::Row> &firstRows, int zone,
+                                           const std::array<int, 3> &positionColumns)
+{
+    const int date = log.columnNamed("date");
+    const int time = log.columnNamed("time");
+    if (date >= 0 && time >= 0) {
+        return TimeChoice{{date, time}, false};
+    }
+    for (const char *name : timeNames) {
+        const int column = log.columnNamed(name);
+        if (column >= 0) {
+            return TimeChoice{{column, -1}, namesMilliseconds(name)};
+        }
+    }
+    for (int column = 0; column < log.columns().size(); ++column) {
+        if (std::find(positionColumns.begin(), positionColumns.end(), column) !=
+            positionColumns.end()) {
+            continue;
+        }
+        int times = 0;
+        bool all = true;
+        for (const DelimitedLog::Row &row : firstRows) {
+            const QByteArray field = row.fields.value(column);
+            if (field.trimmed().isEmpty()) {
+                continue;
+            }
+            all = all && readsAsTime(field, zone);
+            ++times;
+        }
+        if (all && times > 0) {
+            return TimeChoice{{column, -1}, namesMilliseconds(log.columns()[column])};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TimeMs> rowTime(const QByteArray &text, int zone, bool milliseconds)
+{
+    if (!milliseconds) {
+        return parseTimestamp(text, zone);
+    }
+    const QByteArray trimmed = text.trimmed();
+    const std::optional<double> ms =
+        parseDecimal({trimmed.constData(), std::size_t(trimmed.size())});
+    if (!ms || *ms < 0 || !isWritableTime(TimeMs(std::min(*ms, 1e15)))) {
+        return std::nullopt;
+    }
+    return TimeMs(std::llround(*ms));
+}
+
+// The unit of epoch numbers, by the column's name, else by their size as parseTimestamp tells
+// them apart; empty for dates and times as text.
+QString epochUnitOf(const QList<DelimitedLog::Row> &firstRows, const TimeChoice &choice)
+{
+    if (choice.milliseconds) {
+        return QStringLiteral("milliseconds");
+    }
+    if (choice.columns.second >= 0) {
+        return {};
+    }
+    constexpr double millisecondsFrom = 1e11;
+    for (const DelimitedLog::Row &row : firstRows) {
+        const QByteArray text = row.fields.value(choice.columns.first).trimmed();
+        if (text.isEmpty()) {
+            continue;
+        }
+        const std::optional<double> number =
+            parseDecimal({text.constData(), std::size_t(text.size())});
+        if (!number) {
+            return {};
+        }
+        return *number >= millisecondsFrom ? QStringLiteral("milliseconds")
+                                           : QStringLiteral("seconds");
+    }
+    return {};
+}
+
+int firstColumnNamed(const DelimitedLog &log, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        const int column = log.columnNamed(name);
+        if (column >= 0) {
+            return column;
+        }
+    }
+    return -1;
+}
+
 GpsReadResult readTable(GpsSource &source, Track &track)
 {
     GpsReadResult result;
@@ -25,52 +157,85 @@ GpsReadResult readTable(GpsSource &source, Track &track)
         result.status = GpsReadResult::Status::NoHeader;
         return result;
     }
-    int latitude = -1;
-    for (const char *name : {"lat", "latitude"}) {
-        latitude = latitude >= 0 ? latitude : log.columnNamed(name);
-    }
-    int longitude = -1;
-    for (const char *name : {"lon", "lng", "long", "longitude"}) {
-        longitude = longitude >= 0 ? longitude : log.columnNamed(name);
-    }
-    int altitude = -1;
-    for (const char *name : {"alt", "altitude", "ele", "elevation"}) {
-        altitude = altitude >= 0 ? altitude : log.columnNamed(name);
-    }
+    const int latitude = firstColumnNamed(log, {"lat", "latitude"});
+    const int longitude = firstColumnNamed(log, {"lon", "lng", "long", "longitude"});
+    const int altitude = firstColumnNamed(log, {"alt", "altitude", "ele", "elevation"});
     if (latitude < 0 || longitude < 0) {
         result.status = GpsReadResult::Status::NoPositionColumns;
         return result;
     }
-    // A row with a time and a position takes more than 16 bytes.
-    track.reserve(std::size_t(qMin<qint64>(source.size() / 16, maxReservedFixes)));
-    const TimeColumns timeColumns = log.timeColumns();
     const int zone =
         ZoneChoice{source.options().commandLineZoneMinutes, source.options().defaultZoneMinutes}
             .forLog(log.zoneFromComment());
+    // The first rows tell a time column without a name by its values.
+    constexpr int rowsForTheTime = 5;
+    QList<DelimitedLog::Row> firstRows;
     DelimitedLog::Row row;
-    while (log.nextRow(row)) {
-        const std::optional<TimeMs> time = parseTimestamp(log.timeText(row, timeColumns), zone);
-        if (!time) {
+    while (firstRows.size() < rowsForTheTime && log.nextRow(row)) {
+        firstRows.append(row);
+    }
+    const auto name = [&log](int column) {
+        return column >= 0 ? QString::fromUtf8(log.columns().value(column)) : QString();
+    };
+    const std::optional<TimeChoice> time =
+        chooseTimeColumn(log, firstRows, zone, {latitude, longitude, altitude});
+    if (!time) {
+        result.status = GpsReadResult::Status::NoTimeColumn;
+        for (int column = 0; column < log.columns().size(); ++column) {
+            result.columns.append(name(column));
+        }
+        return result;
+    }
+    result.timeColumns.append(name(time->columns.first));
+    if (time->columns.second >= 0) {
+        result.timeColumns.append(name(time->columns.second));
+    }
+    result.epochUnit = epochUnitOf(firstRows, *time);
+    result.latitudeColumn = name(latitude);
+    result.longitudeColumn = name(longitude);
+    result.altitudeColumn = name(altitude);
+
+    // A row with a time and a position takes more than 16 bytes.
+    track.reserve(std::size_t(qMin<qint64>(source.size() / 16, maxReservedFixes)));
+    const auto readRow = [&](const DelimitedLog::Row &row) {
+        const std::optional<TimeMs> when =
+            rowTime(log.timeText(row, time->columns), zone, time->milliseconds);
+        if (!when) {
             source.skip(row.lineNumber, QStringLiteral("time not understood"));
-            continue;
+            return;
         }
         const std::optional<double> lat = log.number(row.fields.value(latitude));
         const std::optional<double> lon = log.number(row.fields.value(longitude));
         if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) {
             source.skip(row.lineNumber, QStringLiteral("no valid position"));
-            continue;
+            return;
         }
         const double alt = altitude >= 0
                                ? log.number(row.fields.value(altitude)).value_or(std::nan(""))
                                : std::nan("");
-        track.add(Fix::at(*time, *lat, *lon, alt));
+        track.add(Fix::at(*when, *lat, *lon, alt));
         if (row.lineNumber % progressEvery == 0) {
             source.progressAt(lines.bytesConsumed());
         }
+    };
+    for (const DelimitedLog::Row &first : firstRows) {
+        readRow(first);
+    }
+    while (log.nextRow(row)) {
+        readRow(row);
     }
     return result;
 }
 
 } // namespace
+
+QStringList tableTimeColumnNames()
+{
+    QStringList names;
+    for (const char *name : timeNames) {
+        names.append(QString::fromLatin1(name));
+    }
+    return names;
+}
 
 const GpsFormat tableFormat{GpsFormat::Content::Text, true, recognizeTable, readTable};

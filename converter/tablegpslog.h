@@ -4,7 +4,12 @@
 #include "gpsformat.h"
 
 // Delimited text with a header naming latitude and longitude columns. Takes any text log, so
-// it comes last in the table of formats.
+// it comes last in the table of formats. Its time is the column named as one (or a date and a
+// time column), else the first whose values read as times; never a column of plain numbers
+// that only its position offers.
 extern const GpsFormat tableFormat;
+
+// The names that make a column the time, in any case.
+QStringList tableTimeColumnNames();
 
 #endif

@@ -47,8 +47,9 @@ bool checksumMatches(const uchar *frame, std::size_t payloadLength)
     return frame[end] == a && frame[end + 1] == b;
 }
 
-// The fix of a NAV-PVT payload, when the receiver marks it as one: a 2D or 3D fix with
-// gnssFixOK, and both date and time valid.
+// The fix of a NAV-PVT payload, when the receiver marks it as one: gnssFixOK, both date and
+// time valid, and a fix type that gives a position: 2D, 3D, GNSS with dead reckoning (4), or
+// time only (5), whose position is the timing receiver's surveyed one.
 std::optional<Fix> navPvtFix(const uchar *payload)
 {
     const uchar valid = payload[11];
@@ -56,8 +57,8 @@ std::optional<Fix> navPvtFix(const uchar *payload)
     const uchar flags = payload[21];
     constexpr uchar validDateAndTime = 0x03;
     constexpr uchar gnssFixOk = 0x01;
-    if ((valid & validDateAndTime) != validDateAndTime || (flags & gnssFixOk) == 0 ||
-        (fixType != 2 && fixType != 3)) {
+    if ((valid & validDateAndTime) != validDateAndTime || (flags & gnssFixOk) == 0 || fixType < 2 ||
+        fixType > 5) {
         return std::nullopt;
     }
     const int year = littleUint16(payload + 4);
@@ -82,7 +83,10 @@ std::optional<Fix> navPvtFix(const uchar *payload)
     const qint64 seconds =
         daysFromCivil(year, month, day) * 86400 + qint64{hour * 3600 + minute * 60 + second};
     Fix fix;
-    fix.time = seconds * 1000 + std::llround(nano / 1e6);
+    // Cut to the millisecond the instant falls in, as the PX log's fractions are: rounding
+    // would move 45.9997 s into the next second, past a reading taken at 45.999 s.
+    const qint32 ms = nano >= 0 ? nano / 1000000 : -((-nano + 999999) / 1000000);
+    fix.time = seconds * 1000 + ms;
     fix.latitudeE7 = latitude;
     fix.longitudeE7 = longitude;
     fix.altitude = float(littleInt32(payload + 36) / 1000.0);
@@ -101,24 +105,27 @@ bool isSentenceByte(uchar byte)
 
 class UbxScanner {
 public:
-    UbxScanner(const uchar *data, std::size_t size, SkipLog &nmeaSkips, Track &pvtTrack,
-               Track &nmeaTrack, UbxLogResult &result)
-        : data(data), size(size), pvtTrack(pvtTrack), nmea(nmeaSkips, nmeaTrack), result(result),
+    UbxScanner(qint64 fileSize, SkipLog &nmeaSkips, Track &pvtTrack, Track &nmeaTrack,
+               UbxLogResult &result)
+        : pvtTrack(pvtTrack), nmea(nmeaSkips, nmeaTrack), result(result),
           // Checking the checksum of frames other than NAV-PVT costs their length each time;
           // bytes built to look like long frames at every offset must not make that quadratic.
-          checkBudget(16 * size + 65536)
+          checkBudget(16 * std::size_t(fileSize) + 65536)
     {}
 
-    void scan();
+    void scan(ByteWindow &bytes, const std::function<void(qint64)> &progress);
     NmeaTrackBuilder &nmeaBuilder() { return nmea; }
 
 private:
+    // Scans the piece from its start until past `stop`; returns where it stopped.
+    std::size_t scanPiece(std::size_t stop);
     // Reads the frame at `at` when it is one; false to pass over its first byte.
     bool readFrame(std::size_t &at);
     bool readSentence(std::size_t &at);
 
-    const uchar *data;
-    std::size_t size;
+    // The piece of the log being scanned.
+    const uchar *data = nullptr;
+    std::size_t size = 0;
     Track &pvtTrack;
     NmeaTrackBuilder nmea;
     UbxLogResult &result;
@@ -126,10 +133,32 @@ private:
     qint64 line = 1;
 };
 
-void UbxScanner::scan()
+void UbxScanner::scan(ByteWindow &bytes, const std::function<void(qint64)> &progress)
+{
+    // The longest frame: a frame or sentence that starts in a piece's first part ends in it.
+    constexpr std::size_t lookahead = frameOverhead + 0xFFFF;
+    const qint64 total = bytes.size();
+    qint64 pieceStart = 0;
+    while (pieceStart < total) {
+        std::size_t available = 0;
+        data = bytes.bytes(pieceStart, qMax(bytes.capacity(), lookahead + 1), available);
+        if (data == nullptr) {
+            return;
+        }
+        size = available;
+        const bool last = pieceStart + qint64(available) >= total;
+        const std::size_t at = scanPiece(last ? size : size - lookahead);
+        pieceStart += qint64(at);
+        if (progress) {
+            progress(pieceStart);
+        }
+    }
+}
+
+std::size_t UbxScanner::scanPiece(std::size_t stop)
 {
     std::size_t at = 0;
-    while (at < size) {
+    while (at < stop) {
         const uchar byte = data[at];
         if (byte == syncFirst && readFrame(at)) {
             continue;
@@ -144,6 +173,7 @@ void UbxScanner::scan()
         }
         ++at;
     }
+    return at;
 }
 
 bool UbxScanner::readFrame(std::size_t &at)
@@ -235,16 +265,17 @@ UbxLogContent sniffUbxLog(const uchar *data, std::size_t size)
     return content;
 }
 
-UbxLogResult readUbxLog(const uchar *data, std::size_t size, std::optional<qint64> fallbackDay,
-                        SkipLog &nmeaSkips, Track &track)
+UbxLogResult readUbxLog(ByteWindow &bytes, std::optional<qint64> fallbackDay, SkipLog &nmeaSkips,
+                        Track &track, const std::function<void(qint64)> &progress)
 {
     UbxLogResult result;
     Track nmeaTrack;
     // A NAV-PVT frame takes 100 bytes, an NMEA fix more than 40.
+    const auto size = std::size_t(bytes.size());
     track.reserve(std::min<std::size_t>(size / (navPvtLength + frameOverhead), maxReservedFixes));
     nmeaTrack.reserve(std::min<std::size_t>(size / 40, maxReservedFixes));
-    UbxScanner scanner(data, size, nmeaSkips, track, nmeaTrack, result);
-    scanner.scan();
+    UbxScanner scanner(bytes.size(), nmeaSkips, track, nmeaTrack, result);
+    scanner.scan(bytes, progress);
 
     track.finish();
     if (!fallbackDay && !track.isEmpty()) {
@@ -291,11 +322,10 @@ QString recognizeUbx(const QByteArray &start)
 
 GpsReadResult readUbx(GpsSource &source, Track &track)
 {
-    const QByteArray bytes = source.wholeFile();
+    ByteWindow bytes(source.file(), source.size());
     SkipLog &skips = source.skipLog();
-    const UbxLogResult read =
-        readUbxLog(reinterpret_cast<const uchar *>(bytes.constData()), std::size_t(bytes.size()),
-                   source.options().fallbackDay, skips, track);
+    const UbxLogResult read = readUbxLog(bytes, source.options().fallbackDay, skips, track,
+                                         [&source](qint64 offset) { source.progressAt(offset); });
     skips.skipCounted(QStringLiteral("NAV-PVT frame without a valid fix"), read.navPvtWithoutFix);
     skips.skipCounted(QStringLiteral("UBX frame of another kind"), read.otherFrames);
     skips.skipCounted(QStringLiteral("NAV-PVT frame with a checksum mismatch"), read.badChecksums);

@@ -1,12 +1,14 @@
 #ifndef PENDRIX_UBXLOG_H
 #define PENDRIX_UBXLOG_H
 
+#include "bytewindow.h"
 #include "gpsformat.h"
 #include "skiplog.h"
 #include "track.h"
 
 #include <QtGlobal>
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 // What reading a u-blox log found, in counts; the words for the user are written elsewhere.
@@ -44,9 +46,9 @@ UbxLogContent sniffUbxLog(const uchar *data, std::size_t size);
 // from NAV-PVT frames and from the NMEA sentences (through NmeaTrackBuilder, whose skipped
 // sentences go to `nmeaSkips` by line). Where both give a fix within 50 ms, the NAV-PVT one is
 // kept. NMEA fixes of a log without any date are dated by `fallbackDay`, else by the first
-// NAV-PVT fix.
-UbxLogResult readUbxLog(const uchar *data, std::size_t size, std::optional<qint64> fallbackDay,
-                        SkipLog &nmeaSkips, Track &track);
+// NAV-PVT fix. `progress` hears how far the reading has come, in bytes.
+UbxLogResult readUbxLog(ByteWindow &bytes, std::optional<qint64> fallbackDay, SkipLog &nmeaSkips,
+                        Track &track, const std::function<void(qint64)> &progress = {});
 
 // Logs of UBX frames, NMEA sentences between binary bytes, or both.
 extern const GpsFormat ubxFormat;

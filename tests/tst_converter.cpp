@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -202,6 +204,8 @@ private slots:
     void reservedColumnNames_data();
     void reservedColumnNames();
     void reservedColumnsKeepTimeAndName();
+    void bandEdgesStayFinite_data();
+    void bandEdgesStayFinite();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -579,6 +583,9 @@ void ConverterTest::wrongUsage_data()
     QTest::newRow("range upside down")
         << QStringList{"--range=5:1", "a", "b", "c"} << "--range takes";
     QTest::newRow("range of nan") << QStringList{"--range=nan:1", "a", "b", "c"} << "--range takes";
+    QTest::newRow("range wider than a double holds")
+        << QStringList{"--range=-1.7e308:1.7e308", "a", "b", "c"}
+        << "--range takes two numbers MIN:MAX with MIN below MAX and at most 1.79e308 apart";
     QTest::newRow("unknown scale")
         << QStringList{"--scale=cubic", "a", "b", "c"} << "--scale takes linear or log";
     QTest::newRow("unknown palette")
@@ -870,6 +877,10 @@ void ConverterTest::colourScales_data()
         << QByteArrayList{"0.5", "5", "50", "5000"}
         << QStringList{"--scale=log", "--range=1:1000", "--bands=3"}
         << QStringList{"#band-0", "#band-0", "#band-1", "#band-2"} << 3 << "scale log";
+    // Readings whose spread no double holds still get bands with edges, none grey.
+    QTest::newRow("readings at the ends of the doubles")
+        << QByteArrayList{"-1.7e308", "0", "1e308", "1.7e308"} << QStringList{}
+        << QStringList{"#band-0", "#band-4", "#band-7", "#band-8"} << 9 << "Matched 4 of 4";
 }
 
 void ConverterTest::colourScales()
@@ -1058,6 +1069,44 @@ void ConverterTest::reservedColumnsKeepTimeAndName()
                                                  {"dose", "1.5"},
                                                  {"icon_px", "warning.png"}}));
     QCOMPARE(kml.readings[1].data.value(QStringLiteral("Name_px")), QStringLiteral("south gate"));
+void ConverterTest::bandEdgesStayFinite_data()
+{
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<bool>("log");
+
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("both ends of the doubles") << -largest << largest << false;
+    QTest::newRow("a wide range near the top") << -1.7e308 << 1.7e308 << false;
+    QTest::newRow("one value at the top") << 1.7e308 << 1.7e308 << false;
+    QTest::newRow("one value at the bottom") << -largest << -largest << false;
+    QTest::newRow("log scale to the top") << 1e-300 << largest << true;
+    QTest::newRow("log scale, one value at the top") << largest << largest << true;
+}
+
+void ConverterTest::bandEdgesStayFinite()
+{
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(bool, log);
+
+    ColorScaleOptions options;
+    options.scale = log ? ColorScale::Log : ColorScale::Linear;
+    const ColorBands scale(minimum, maximum, options);
+    for (int band = 0; band < scale.count(); ++band) {
+        QVERIFY(std::isfinite(scale.lowerBound(band)) && std::isfinite(scale.upperBound(band)));
+        QVERIFY(scale.lowerBound(band) < scale.upperBound(band));
+        const QString text = scale.rangeText(band);
+        QVERIFY2(!text.contains(QStringLiteral("inf")) && !text.contains(QStringLiteral("nan")),
+                 qPrintable(text));
+    }
+    if (minimum < maximum) {
+        QCOMPARE(scale.bandOf(minimum), 0);
+        QCOMPARE(scale.bandOf(maximum), scale.count() - 1);
+    }
+    const int middle =
+        scale.bandOf(log ? std::sqrt(minimum) * std::sqrt(maximum) : minimum / 2 + maximum / 2);
+    QVERIFY(middle >= 0 && middle < scale.count());
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

@@ -33,6 +33,13 @@ void DelimitedTextTest::detection_data()
         << QByteArray("time,note\n1,\"a, b\"\n2,c") << int(Delimiter::Comma) << 2;
     QTest::newRow("inconsistent commas fall through")
         << QByteArray("time;value\n2026-06-03 10:00:00;1,5") << int(Delimiter::Semicolon) << 2;
+    // A logger's export whose header ends with the delimiter: the empty name goes.
+    QTest::newRow("header ends with the delimiter")
+        << QByteArray("time,lat,lon,\n1,2,3\n4,5,6") << int(Delimiter::Comma) << 3;
+    QTest::newRow("header and rows end with the delimiter")
+        << QByteArray("time;lat;lon;\n1;2;3;\n4;5;6;") << int(Delimiter::Semicolon) << 4;
+    QTest::newRow("an empty last name over a column of values stays")
+        << QByteArray("time\ta\t\n1\t2\t3") << int(Delimiter::Tab) << 3;
 }
 
 void DelimitedTextTest::detection()
@@ -45,7 +52,7 @@ void DelimitedTextTest::detection()
     const QByteArray header = lines.takeFirst();
     const Delimiter detected = detectDelimiter(header, lines);
     QCOMPARE(int(detected), delimiter);
-    QCOMPARE(splitFields(header, detected).size(), fields);
+    QCOMPARE(headerFields(header, lines, detected).size(), fields);
 }
 
 void DelimitedTextTest::quotedFields()

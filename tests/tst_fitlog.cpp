@@ -1,7 +1,10 @@
 #include "fitlog.h"
+#include "gpslog.h"
 #include "nmea.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <array>
@@ -95,10 +98,15 @@ qint32 semicircles(double degrees)
     return qint32(std::llround(degrees * 2147483648.0 / 180.0));
 }
 
-FitReadResult read(const QByteArray &bytes, Track &track)
+// Read through a window of a few bytes by default, so that every message crosses the edges of
+// the pieces the reader sees.
+FitReadResult read(const QByteArray &bytes, Track &track, std::size_t window = 7)
 {
-    return readFit(reinterpret_cast<const uchar *>(bytes.constData()), std::size_t(bytes.size()),
-                   track);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ByteWindow pieces(buffer, bytes.size(), window);
+    return readFit(pieces, track);
 }
 
 QStringList fixTexts(const Track &track)
@@ -165,6 +173,7 @@ private slots:
     void gpsbabelFileGivesTheNmeaFixes();
     void messageForms_data();
     void messageForms();
+    void deviceTimeWithoutCorrelationIsNamed();
     void everyTruncationKeepsTheFixesBeforeIt();
     void damage_data();
     void damage();
@@ -176,12 +185,14 @@ void FitLogTest::gpsbabelFileGivesTheNmeaFixes()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(looksLikeFit(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()));
-    Track track;
-    const FitReadResult result = read(bytes, track);
-    QCOMPARE(int(result.damage), int(FitReadResult::Damage::None));
-    QCOMPARE(result.files, 1);
-    track.finish();
-    compareTracks(track, nmeaTrack(fixtures + QStringLiteral("drive-start.nmea")));
+    for (const std::size_t window : {std::size_t(1), std::size_t(7), ByteWindow::defaultCapacity}) {
+        Track track;
+        const FitReadResult result = read(bytes, track, window);
+        QCOMPARE(int(result.damage), int(FitReadResult::Damage::None));
+        QCOMPARE(result.files, 1);
+        track.finish();
+        compareTracks(track, nmeaTrack(fixtures + QStringLiteral("drive-start.nmea")));
+    }
 }
 
 void FitLogTest::messageForms_data()
@@ -190,6 +201,7 @@ void FitLogTest::messageForms_data()
     QTest::addColumn<QStringList>("fixes");
     QTest::addColumn<qint64>("withoutTime");
     QTest::addColumn<qint64>("withoutPosition");
+    QTest::addColumn<qint64>("inDeviceTime");
 
     const quint32 t0 = fitSecondsAt20260603 + 8 * 3600;
     const QList<FitWriter::Field> recordFields = {
@@ -207,7 +219,7 @@ void FitLogTest::messageForms_data()
             << writer.file()
             << QStringList{"2026-06-03T08:00:00Z 47.500000 8.250000 408.2",
                            "2026-06-03T08:00:01Z -33.250000 -70.500000"}
-            << qint64(0) << qint64(0);
+            << qint64(0) << qint64(0) << qint64(0);
     }
 
     // The five-bit offset counts on from the last full timestamp and rolls over past 31.
@@ -223,7 +235,7 @@ void FitLogTest::messageForms_data()
                                            << QStringList{"2026-06-03T08:00:29Z 47.500000 8.250000",
                                                           "2026-06-03T08:00:30Z 47.600000 8.300000",
                                                           "2026-06-03T08:00:34Z 47.700000 8.400000"}
-                                           << qint64(0) << qint64(0);
+                                           << qint64(0) << qint64(0) << qint64(0);
 
     // Developer fields take room in each data message that the fields after must skip.
     FitWriter developer;
@@ -241,10 +253,10 @@ void FitLogTest::messageForms_data()
         << developer.file(12)
         << QStringList{"2026-06-03T08:00:00Z 1.500000 2.500000 -3.4",
                        "2026-06-03T08:00:01Z 1.500000 2.500000 12.0"}
-        << qint64(0) << qint64(0);
+        << qint64(0) << qint64(0) << qint64(0);
 
-    // Records that are no fix: no position, a position marked invalid, a time from power-on;
-    // other messages are read past.
+    // Records that are no fix: no position, a position marked invalid, a time from power-on
+    // that nothing dates; other messages are read past.
     FitWriter partial;
     partial.define(0, 21, {{253, 4, 0x86}, {0, 1, 0x00}});
     partial.data(0, bytesOf(t0 + 100, false) + QByteArray(1, '\0'));
@@ -255,8 +267,8 @@ void FitLogTest::messageForms_data()
     partial.data(0, record(1000, 10, 10, 0xFFFF, false));
     partial.data(0, record(t0 + 2, 10, 10, 0xFFFF, false));
     QTest::newRow("records without a fix")
-        << partial.file() << QStringList{"2026-06-03T08:00:02Z 10.000000 10.000000"} << qint64(1)
-        << qint64(2);
+        << partial.file() << QStringList{"2026-06-03T08:00:02Z 10.000000 10.000000"} << qint64(0)
+        << qint64(2) << qint64(1);
 
     FitWriter first;
     first.define(0, 20, recordFields);
@@ -267,7 +279,56 @@ void FitLogTest::messageForms_data()
     QTest::newRow("chained files") << first.file() + second.file()
                                    << QStringList{"2026-06-03T08:00:00Z 1.000000 2.000000",
                                                   "2026-06-03T08:01:00Z 3.000000 4.000000"}
-                                   << qint64(0) << qint64(0);
+                                   << qint64(0) << qint64(0) << qint64(0);
+
+    // An action camera times its records by its own clock, from power-on, and writes a
+    // timestamp_correlation once it has GPS time: the records before it are dated too. The
+    // correlation's fractions are 1/32768 s; a later one takes over from the first.
+    const QList<FitWriter::Field> correlationFields = {{253, 4, 0x86}, {0, 2, 0x84}, {1, 4, 0x86},
+                                                       {2, 2, 0x84},   {4, 2, 0x84}, {5, 2, 0x84}};
+    const auto correlation = [](quint32 utc, quint16 fraction, quint32 device,
+                                quint16 deviceFraction, bool big) {
+        return bytesOf(utc, big) + bytesOf(fraction, big) + bytesOf(device, big) +
+               bytesOf(deviceFraction, big) + bytesOf<quint16>(0xFFFF, big) +
+               bytesOf<quint16>(0xFFFF, big);
+    };
+    for (const bool big : {false, true}) {
+        FitWriter camera;
+        camera.define(0, 20, recordFields, big);
+        camera.define(1, 162, correlationFields, big);
+        camera.data(0, record(67, 47.5, 8.25, 0xFFFF, big));
+        camera.data(0, record(68, 47.6, 8.25, 0xFFFF, big));
+        camera.data(1, correlation(t0 + 100, 16384, 60, 8192, big));
+        camera.data(0, record(69, 47.7, 8.25, 0xFFFF, big));
+        camera.data(1, correlation(t0 + 200, 0, 159, 0, big));
+        camera.data(0, record(170, 47.8, 8.25, 0xFFFF, big));
+        QTest::addRow("device time with a correlation, %s", big ? "big-endian" : "little-endian")
+            << camera.file()
+            << QStringList{"2026-06-03T08:01:47.250Z 47.500000 8.250000",
+                           "2026-06-03T08:01:48.250Z 47.600000 8.250000",
+                           "2026-06-03T08:01:49.250Z 47.700000 8.250000",
+                           "2026-06-03T08:03:31Z 47.800000 8.250000"}
+            << qint64(0) << qint64(0) << qint64(0);
+    }
+    // The milliseconds fields stand in for the fractions.
+    FitWriter milliseconds;
+    milliseconds.define(0, 20, recordFields);
+    milliseconds.define(1, 162, {{253, 4, 0x86}, {1, 4, 0x86}, {4, 2, 0x84}, {5, 2, 0x84}});
+    milliseconds.data(1, bytesOf(t0, false) + bytesOf<quint32>(1000, false) +
+                             bytesOf<quint16>(700, false) + bytesOf<quint16>(200, false));
+    milliseconds.data(0, record(1010, 1, 2, 0xFFFF, false));
+    QTest::newRow("device time with a correlation in milliseconds")
+        << milliseconds.file() << QStringList{"2026-06-03T08:00:10.500Z 1.000000 2.000000"}
+        << qint64(0) << qint64(0) << qint64(0);
+    // Each file of a chain has a clock of its own: the second has no correlation.
+    FitWriter noCorrelation;
+    noCorrelation.define(0, 20, recordFields);
+    noCorrelation.data(0, record(67, 1, 2, 0xFFFF, false));
+    noCorrelation.data(0, record(68, 1, 2, 0xFFFF, false));
+    QTest::newRow("device time, no correlation in its file")
+        << milliseconds.file() + noCorrelation.file()
+        << QStringList{"2026-06-03T08:00:10.500Z 1.000000 2.000000"} << qint64(0) << qint64(0)
+        << qint64(2);
 }
 
 void FitLogTest::messageForms()
@@ -276,6 +337,7 @@ void FitLogTest::messageForms()
     QFETCH(QStringList, fixes);
     QFETCH(qint64, withoutTime);
     QFETCH(qint64, withoutPosition);
+    QFETCH(qint64, inDeviceTime);
 
     Track track;
     const FitReadResult result = read(file, track);
@@ -284,6 +346,35 @@ void FitLogTest::messageForms()
     QCOMPARE(fixTexts(track), fixes);
     QCOMPARE(result.recordsWithoutTime, withoutTime);
     QCOMPARE(result.recordsWithoutPosition, withoutPosition);
+    QCOMPARE(result.recordsInDeviceTime, inDeviceTime);
+    QCOMPARE(result.fixes, qint64(fixes.size()));
+}
+
+// A log of device times only: the error says so, not just "no valid fix".
+void FitLogTest::deviceTimeWithoutCorrelationIsNamed()
+{
+    FitWriter camera;
+    camera.define(0, 20, {{253, 4, 0x86}, {0, 4, 0x85}, {1, 4, 0x85}});
+    for (quint32 second = 67; second < 277; ++second) {
+        camera.data(0, bytesOf(second, false) + bytesOf(semicircles(47.5), false) +
+                           bytesOf(semicircles(8.25), false));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("virb.fit"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(camera.file());
+    file.close();
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    Report report(&output);
+    Track track;
+    QString error;
+    QVERIFY(!readGpsLog(path, {}, report, track, error));
+    QVERIFY2(error.contains(QStringLiteral("holds no fix with a date: its 210 records are timed "
+                                           "by the device's own clock")),
+             qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("no timestamp_correlation")), qPrintable(error));
 }
 
 void FitLogTest::everyTruncationKeepsTheFixesBeforeIt()

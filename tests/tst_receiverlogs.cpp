@@ -115,9 +115,16 @@ void ReceiverLogsTest::reproducesTheReferenceFixes()
     QVERIFY(!reference.timed.empty());
     std::size_t matched = 0;
     for (const Fix &fix : track.points()) {
-        auto timed = reference.timed.find(fix.time);
-        if (timed == reference.timed.end() && fix.time < secondRollover) {
-            timed = reference.timed.find(fix.time + gpsWeekRolloverMs);
+        // GPSD writes NAV-PVT times rounded to the millisecond; the converter cuts them to the
+        // millisecond they fall in, so its time may be one millisecond earlier.
+        const TimeMs rolloverShift = fix.time < secondRollover ? gpsWeekRolloverMs : 0;
+        auto timed = reference.timed.end();
+        for (const TimeMs at : {fix.time, fix.time + 1}) {
+            for (const TimeMs shift : {TimeMs(0), rolloverShift}) {
+                if (timed == reference.timed.end()) {
+                    timed = reference.timed.find(at + shift);
+                }
+            }
         }
         const QString shown = formatIsoUtc(fix.time);
         if (timed == reference.timed.end()) {

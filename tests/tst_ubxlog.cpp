@@ -1,5 +1,6 @@
 #include "ubxlog.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <array>
@@ -79,10 +80,14 @@ struct Read {
     SkipLog skips{QStringLiteral("ubx.log")};
 };
 
-void read(const QByteArray &bytes, Read &read, std::optional<qint64> fallbackDay = std::nullopt)
+void read(const QByteArray &bytes, Read &read, std::optional<qint64> fallbackDay = std::nullopt,
+          std::size_t window = ByteWindow::defaultCapacity)
 {
-    read.result = readUbxLog(reinterpret_cast<const uchar *>(bytes.constData()),
-                             std::size_t(bytes.size()), fallbackDay, read.skips, read.track);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ByteWindow pieces(buffer, bytes.size(), window);
+    read.result = readUbxLog(pieces, fallbackDay, read.skips, read.track);
     read.track.finish();
 }
 
@@ -115,6 +120,7 @@ private slots:
     void hostile();
     void randomBinaryHoldsNothing();
     void frameStartsEverywhereStayLinear();
+    void pieceEdgesChangeNothing();
 };
 
 void UbxLogTest::navPvtValidity_data()
@@ -127,21 +133,37 @@ void UbxLogTest::navPvtValidity_data()
     Pvt twoD;
     twoD.fixType = 2;
     QTest::newRow("2D fix") << twoD << at0800;
-    // The frame's own UTC time plus its nanoseconds, which may be negative.
+    // The frame's own UTC time plus its nanoseconds, which may be negative, cut to the
+    // millisecond they fall in: 45.9997 s stays in second 45.
     Pvt early;
     early.second = 1;
     early.nano = -100231;
     QTest::newRow("negative nano")
-        << early << QStringLiteral("2026-06-03T08:00:01Z 47.3769000 8.5417000 408.123");
+        << early << QStringLiteral("2026-06-03T08:00:00.999Z 47.3769000 8.5417000 408.123");
+    Pvt lastMicroseconds;
+    lastMicroseconds.second = 45;
+    lastMicroseconds.nano = 999722000;
+    QTest::newRow("nano just below the next second")
+        << lastMicroseconds
+        << QStringLiteral("2026-06-03T08:00:45.999Z 47.3769000 8.5417000 408.123");
     Pvt fraction;
     fraction.nano = 799899687;
     fraction.latitudeE7 = -349062263;
     fraction.longitudeE7 = -1386081197;
     fraction.heightMslMm = -2500;
     QTest::newRow("fraction, south and west")
-        << fraction << QStringLiteral("2026-06-03T08:00:00.800Z -34.9062263 -138.6081197 -2.500");
+        << fraction << QStringLiteral("2026-06-03T08:00:00.799Z -34.9062263 -138.6081197 -2.500");
+    // GNSS with dead reckoning, as automotive receivers write while driving, and a timing
+    // receiver's time-only fix at its surveyed position.
+    for (const quint8 type : {4, 5}) {
+        Pvt fix;
+        fix.fixType = type;
+        QTest::addRow("fix type %d", type) << fix << at0800;
+        fix.flags = 0x00;
+        QTest::addRow("fix type %d without gnssFixOK", type) << fix << QString();
+    }
 
-    for (const quint8 type : {0, 1, 4, 5}) {
+    for (const quint8 type : {0, 1, 6}) {
         Pvt other;
         other.fixType = type;
         QTest::addRow("fix type %d", type) << other << QString();
@@ -298,6 +320,40 @@ void UbxLogTest::frameStartsEverywhereStayLinear()
     read(bytes, given);
     QVERIFY(given.track.isEmpty());
     QCOMPARE(given.result.otherFrames, 0);
+}
+
+// A log far larger than the longest frame, read in pieces whose edges fall at every kind of
+// place (inside frames, sentences, garbage and line ends): the same as read in one piece.
+void UbxLogTest::pieceEdgesChangeNothing()
+{
+    QByteArray log;
+    for (int i = 0; i < 3000; ++i) {
+        Pvt pvt;
+        pvt.second = i % 60;
+        pvt.latitudeE7 = 473769000 + i;
+        pvt.fixType = i % 7 == 0 ? 0 : 3;
+        const QByteArray hms = "08" + QByteArray::number(10 + i / 60 % 50) +
+                               QByteArray::number(i % 60).rightJustified(2, '0');
+        log += navPvt(pvt) + QByteArray("\x00\xB5\x13", 3) +
+               sentence("GPRMC," + hms + ".50,A,4722.6140,N,00832.5020,E,1,2,030626,,,A") +
+               ubxFrame(0x01, 0x35, QByteArray(i % 50, '\x02')) + "# note\n";
+    }
+    Read whole;
+    read(log, whole, std::nullopt, std::size_t(log.size()));
+    QCOMPARE(whole.result.navPvtFixes, 3000 - 429);
+    QCOMPARE(whole.result.nmeaSentences, 3000);
+    QCOMPARE(whole.result.otherFrames, 3000);
+    const int longestFrame = 65535 + 8;
+    for (const int extra : {1, 97, 4096}) {
+        Read pieces;
+        read(log, pieces, std::nullopt, std::size_t(longestFrame + extra));
+        QCOMPARE(fixTexts(pieces.track), fixTexts(whole.track));
+        QCOMPARE(pieces.result.skippedBytes, whole.result.skippedBytes);
+        QCOMPARE(pieces.result.otherFrames, whole.result.otherFrames);
+        QCOMPARE(pieces.result.navPvtWithoutFix, whole.result.navPvtWithoutFix);
+        QCOMPARE(pieces.result.nmeaFixesReplaced, whole.result.nmeaFixesReplaced);
+        QCOMPARE(pieces.skips.examples(), whole.skips.examples());
+    }
 }
 
 QTEST_GUILESS_MAIN(UbxLogTest)

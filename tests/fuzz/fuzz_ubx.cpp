@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as a u-blox log of UBX frames and NMEA sentences mixed.
 #include "ubxlog.h"
 
+#include <QBuffer>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sniffUbxLog(data, size);
     SkipLog skips(QStringLiteral("fuzz.ubx"));
     Track track;
-    const UbxLogResult result = readUbxLog(data, size, daysFromCivil(2026, 6, 3), skips, track);
+    QBuffer buffer;
+    buffer.setData(reinterpret_cast<const char *>(data), int(size));
+    buffer.open(QIODevice::ReadOnly);
+    ByteWindow bytes(buffer, qint64(size));
+    const UbxLogResult result = readUbxLog(bytes, daysFromCivil(2026, 6, 3), skips, track);
     if (result.skippedBytes > qint64(size)) {
         __builtin_trap();
     }
