@@ -12,8 +12,11 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -778,6 +781,11 @@ void ConverterTest::hostileInputs()
     QFETCH(QString, special);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+#ifndef Q_OS_UNIX
+    if (!special.isEmpty()) {
+        QSKIP("Named pipes and /dev/null are Unix's.");
+    }
+#endif
 
     QTemporaryDir dir;
     const QString configHome = dir.filePath(QStringLiteral("config"));
@@ -789,7 +797,11 @@ void ConverterTest::hostileInputs()
     const auto place = [&special](const char *name, const QString &path,
                                   const QByteArray &content) {
         if (special == QLatin1String(name)) {
+#ifdef Q_OS_UNIX
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+            return false;
+#endif
         }
         return content.isNull() || writeFile(path, content);
     };
@@ -823,6 +835,9 @@ void ConverterTest::hostileInputs()
 // newline in a name does not start a report line of its own.
 void ConverterTest::pathsAreBytes()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Paths are bytes only on Unix.");
+#else
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     // QTemporaryDir cannot remove a name that its own decoding does not give back.
@@ -874,6 +889,7 @@ void ConverterTest::pathsAreBytes()
     struct stat written {};
     QCOMPARE(::stat((folder + "/out\xE9.kmz").constData(), &written), 0);
     QVERIFY(written.st_size > 0);
+#endif
 }
 
 // A GPS log from 10:00:00 to 10:00:29 and 10:05:30 to 10:05:59; a reading at 10:00:10 UTC lies
