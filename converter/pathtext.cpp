@@ -170,7 +170,7 @@ void useByteExactPaths()
     const QTextCodec *locale = QTextCodec::codecForLocale();
     if (locale != nullptr && locale->mibEnum() == 106) {
         // Made once; Qt owns every codec made and deletes it at exit.
-        static ByteExactUtf8Codec *const codec = new ByteExactUtf8Codec;
+        static auto *const codec = new ByteExactUtf8Codec;
         QTextCodec::setCodecForLocale(codec);
     }
 #endif
