@@ -30,14 +30,19 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
             return false;
         }
         lineNumber = lines.lineNumber();
-        if (result == LineReader::Result::TooLong) {
-            skips.skip(lineNumber, QStringLiteral("line too long"));
-            continue;
-        }
         if (lineNumber == 1 && line.startsWith("\xEF\xBB\xBF")) {
             line.remove(0, 3);
         }
-        const QByteArray trimmed = line.trimmed();
+        const QByteArray trimmed = line.trimmed(); // of a line too long: its start
+        if (result == LineReader::Result::TooLong) {
+            skips.skip(lineNumber, QStringLiteral("line too long"));
+            if (!headerRead && !trimmed.startsWith('#')) {
+                // The header itself: the first row must not silently take its place.
+                longHeaderLine = lineNumber;
+                return false;
+            }
+            continue;
+        }
         if (trimmed.isEmpty()) {
             continue;
         }

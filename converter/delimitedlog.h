@@ -27,8 +27,11 @@ public:
 
     DelimitedLog(LineReader &lines, SkipLog &skips) : lines(lines), skips(skips) {}
 
-    // Reads the header and detects the delimiter. False when the log has no header.
+    // Reads the header and detects the delimiter. False when the log has no header, or when
+    // its header line is longer than the longest line that is read (see headerTooLongAt).
     bool readHeader();
+    // The number of the header line when it was too long to be read, else 0.
+    qint64 headerTooLongAt() const { return longHeaderLine; }
     bool nextRow(Row &row);
 
     const QList<QByteArray> &columns() const { return header; }
@@ -50,6 +53,7 @@ private:
     SkipLog &skips;
     QList<QByteArray> header;
     bool headerRead = false;
+    qint64 longHeaderLine = 0;
     Delimiter separator = Delimiter::Whitespace;
     std::optional<int> commentZone;
     QList<QPair<QByteArray, qint64>> lookahead;

@@ -27,12 +27,33 @@ bool LineReader::fill()
     return true;
 }
 
+bool LineReader::skipRestOfLongLine()
+{
+    for (;;) {
+        const char *found = static_cast<const char *>(std::memchr(
+            buffer.constData() + position, '\n', std::size_t(buffer.size() - position)));
+        if (found != nullptr) {
+            const int newline = int(found - buffer.constData());
+            consumed += newline + 1 - position;
+            position = newline + 1;
+            inLongLine = false;
+            return true;
+        }
+        consumed += buffer.size() - position;
+        position = buffer.size();
+        if (!fill()) {
+            inLongLine = false;
+            return false;
+        }
+    }
+}
+
 LineReader::Result LineReader::next(QByteArray &line)
 {
     const char *data = nullptr;
     int size = 0;
     const Result result = next(data, size);
-    if (result == Result::Line) {
+    if (result != Result::End) {
         line = QByteArray(data, size);
     }
     return result;
@@ -40,55 +61,53 @@ LineReader::Result LineReader::next(QByteArray &line)
 
 LineReader::Result LineReader::next(const char *&data, int &size)
 {
-    bool tooLong = false;
+    if (inLongLine && !skipRestOfLongLine()) {
+        return Result::End;
+    }
+    // The line's length without "\r\n" or "\n", as a line end or the end of the input shows.
+    const auto line = [&](int end) {
+        if (end > position && buffer.at(end - 1) == '\r') {
+            --end;
+        }
+        ++lines;
+        data = buffer.constData() + position;
+        size = qMin(end - position, maxLineLength);
+        return end - position > maxLineLength ? Result::TooLong : Result::Line;
+    };
     int searchFrom = position;
     for (;;) {
         const char *found = static_cast<const char *>(std::memchr(
             buffer.constData() + searchFrom, '\n', std::size_t(buffer.size() - searchFrom)));
-        const int newline = found != nullptr ? int(found - buffer.constData()) : -1;
-        if (newline >= 0) {
-            ++lines;
+        if (found != nullptr) {
+            const int newline = int(found - buffer.constData());
+            const Result result = line(newline);
             consumed += newline + 1 - position;
-            if (tooLong) {
-                position = newline + 1;
-                return Result::TooLong;
-            }
-            int end = newline;
-            if (end > position && buffer.at(end - 1) == '\r') {
-                --end;
-            }
-            data = buffer.constData() + position;
-            size = end - position;
             position = newline + 1;
-            return Result::Line;
+            return result;
         }
-        if (buffer.size() - position > maxLineLength) {
-            // Drop what is held of the long line and keep looking for its end.
-            tooLong = true;
+        // Past the cap even if a "\r" ends what is held: too long, whatever follows. What is
+        // held is dropped at the next call, so memory stays bounded by the cap.
+        if (buffer.size() - position > maxLineLength + 1) {
+            ++lines;
+            inLongLine = true;
+            data = buffer.constData() + position;
+            size = maxLineLength;
             consumed += buffer.size() - position;
             position = buffer.size();
+            return Result::TooLong;
         }
-        searchFrom = buffer.size() - position;
+        const int searched = buffer.size() - position;
         if (!fill()) {
             break;
         }
-        searchFrom = position + searchFrom;
+        searchFrom = position + searched;
     }
     // The last line may lack its line end.
-    if (tooLong) {
-        ++lines;
-        return Result::TooLong;
-    }
     if (position >= buffer.size()) {
         return Result::End;
     }
-    ++lines;
+    const Result result = line(buffer.size());
     consumed += buffer.size() - position;
-    data = buffer.constData() + position;
-    size = buffer.size() - position;
-    if (size > 0 && data[size - 1] == '\r') {
-        --size;
-    }
     position = buffer.size();
-    return Result::Line;
+    return result;
 }

@@ -10,10 +10,15 @@ class LineReader {
 public:
     enum class Result { Line, TooLong, End };
 
-    explicit LineReader(QIODevice &device, int maxLineLength = 1 << 20, int blockSize = 256 * 1024);
+    // The longest line that is read, in bytes without its line end.
+    static constexpr int longestLine = 1 << 20;
+
+    explicit LineReader(QIODevice &device, int maxLineLength = longestLine,
+                        int blockSize = 256 * 1024);
 
     // The next line without its line end ("\n" or "\r\n"). A line longer than the cap is
-    // skipped up to its end and reported as TooLong.
+    // reported as TooLong as soon as that shows, with its first `maxLineLength` bytes in
+    // `line`; the next call passes over the rest of it, which is never read as a line.
     Result next(QByteArray &line);
     // The same without copying: the bytes stay valid until the next call.
     Result next(const char *&data, int &size);
@@ -23,6 +28,8 @@ public:
 
 private:
     bool fill();
+    // Passes over the rest of a line already reported as too long; false at the end.
+    bool skipRestOfLongLine();
 
     QIODevice &device;
     int maxLineLength;
@@ -30,6 +37,7 @@ private:
     QByteArray buffer;
     int position = 0;
     bool atEnd = false;
+    bool inLongLine = false;
     qint64 lines = 0;
     qint64 consumed = 0;
 };

@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "conversion.h"
+#include "pathtext.h"
 #include "report.h"
 
 #include <QFile>
@@ -25,9 +26,11 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
+    // Paths are taken byte for byte, so that a name that is not UTF-8 still opens its file.
+    useByteExactPaths();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(QFile::decodeName(argv[i]));
     }
 
     QFile standardOutput;
@@ -37,7 +40,9 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
-        report.line(commandLine.helpText);
+        for (const QString &line : commandLine.helpText.split(QLatin1Char('\n'))) {
+            report.line(line);
+        }
         return Converted;
     case CommandLine::Action::ShowVersion:
         report.line(QStringLiteral("PendrixToKMZ.exe %1").arg(QStringLiteral(PENDRIX_VERSION)));

@@ -1,5 +1,9 @@
 #include "messages.h"
 
+#include "linereader.h"
+#include "pathtext.h"
+#include "report.h"
+
 #include <QDir>
 
 QString settingAdvice(const QString &name)
@@ -42,6 +46,12 @@ QString badSettingMessage(const SettingEntry &entry, const QString &takes)
     return {};
 }
 
+QString longestLineText()
+{
+    return QStringLiteral("%1 bytes, the longest line that is read")
+        .arg(groupedNumber(LineReader::longestLine));
+}
+
 QString settingsHelp(const QString &settingsFilePath)
 {
     return QStringLiteral(
@@ -50,7 +60,7 @@ QString settingsHelp(const QString &settingsFilePath)
                "  %1\n"
                "for example:\n  time-offset=-3.5\n  palette=magma\n  range=0:250\n"
                "The command line wins over the PX log, the PX log over the settings file.")
-        .arg(QDir::toNativeSeparators(settingsFilePath));
+        .arg(printableText(QDir::toNativeSeparators(settingsFilePath)));
 }
 
 QStringList settingsReport(const QString &settingsFilePath, bool settingsFileRead,

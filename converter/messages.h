@@ -24,6 +24,9 @@ QString sourceText(const SettingSource &source);
 // A setting with a bad value: `takes` says what it takes.
 QString badSettingMessage(const SettingEntry &entry, const QString &takes);
 
+// "1,048,576 bytes, the longest line that is read": the cap on a line of any text input.
+QString longestLineText();
+
 // The end of --help: where the settings file is, and an example.
 QString settingsHelp(const QString &settingsFilePath);
 

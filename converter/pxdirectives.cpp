@@ -3,6 +3,7 @@
 #include "textlogfile.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 bool readPxDirectives(const QString &path, PxDirectives &directives, QString &error)
 {
@@ -12,11 +13,12 @@ bool readPxDirectives(const QString &path, PxDirectives &directives, QString &er
     }
     static const QRegularExpression directive(
         QStringLiteral("^#\\s*([A-Za-z][A-Za-z0-9_.-]*)\\s*=(.*)$"));
+    QSet<QString> otherNamesSeen; // a log may carry thousands
     QByteArray bytes;
     for (;;) {
         const LineReader::Result result = file.lines().next(bytes);
-        if (result != LineReader::Result::Line) {
-            return true; // the end, or a line too long to be a comment
+        if (result == LineReader::Result::End) {
+            return true;
         }
         const qint64 lineNumber = file.lines().lineNumber();
         if (lineNumber == 1 && bytes.startsWith("\xEF\xBB\xBF")) {
@@ -29,6 +31,9 @@ bool readPxDirectives(const QString &path, PxDirectives &directives, QString &er
         if (!line.startsWith(QLatin1Char('#'))) {
             return true; // the header
         }
+        if (result == LineReader::Result::TooLong) {
+            continue; // a comment too long to be a directive
+        }
         const QRegularExpressionMatch match = directive.match(line);
         if (!match.hasMatch()) {
             continue;
@@ -38,7 +43,8 @@ bool readPxDirectives(const QString &path, PxDirectives &directives, QString &er
             directives.settings.append({name,
                                         match.captured(2).trimmed(),
                                         {SettingSource::Kind::PxLog, path, lineNumber}});
-        } else if (name != QLatin1String("tz") && !directives.otherNames.contains(name)) {
+        } else if (name != QLatin1String("tz") && !otherNamesSeen.contains(name)) {
+            otherNamesSeen.insert(name);
             directives.otherNames.append(name);
         }
     }

@@ -1,5 +1,9 @@
 #include "pxlog.h"
 
+#include "messages.h"
+
+#include <QDir>
+#include <QHash>
 #include <QSet>
 
 bool PxLog::open(const QString &path, QString &error)
@@ -9,27 +13,54 @@ bool PxLog::open(const QString &path, QString &error)
     }
     log = std::make_unique<DelimitedLog>(file.lines(), skips);
     if (!log->readHeader()) {
-        error = QStringLiteral("The PX log has no header line: its first line that is not a "
-                               "comment must name the columns.");
+        if (const qint64 line = log->headerTooLongAt()) {
+            error = QStringLiteral("Line %1 of the PX log %2, its header line, is longer than %3. "
+                                   "Check that you chose the PX log.")
+                        .arg(QString::number(line), QDir::toNativeSeparators(path),
+                             longestLineText());
+        } else {
+            error = QStringLiteral("The PX log has no header line: its first line that is not a "
+                                   "comment must name the columns.");
+        }
         return false;
     }
     timeColumns = log->timeColumns();
     zone = zones.forLog(log->zoneFromComment());
-    const QList<QByteArray> &header = log->columns();
-    QSet<QString> taken; // a log may have thousands of columns
+    return true;
+}
+
+const QStringList &PxLog::columnNames() const
+{
+    if (names.isEmpty()) {
+        names = uniqueColumnNames(log->columns());
+    }
+    return names;
+}
+
+QStringList uniqueColumnNames(const QList<QByteArray> &header)
+{
+    QStringList names;
+    QSet<QString> taken;
+    // For each name, the number its next copy tries first: so that a header of thousands of
+    // equal names takes linear time, not a search from "(2)" up for every one of them.
+    QHash<QString, int> nextCopy;
     for (int i = 0; i < header.size(); ++i) {
         QString name = QString::fromUtf8(header[i]).trimmed();
         if (name.isEmpty()) {
             name = QStringLiteral("column %1").arg(i + 1);
         }
         QString unique = name;
-        for (int n = 2; taken.contains(unique); ++n) {
-            unique = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        if (taken.contains(unique)) {
+            int &n = nextCopy[name];
+            n = qMax(n, 2);
+            do {
+                unique = QStringLiteral("%1 (%2)").arg(name).arg(n++);
+            } while (taken.contains(unique));
         }
         taken.insert(unique);
         names.append(unique);
     }
-    return true;
+    return names;
 }
 
 bool PxLog::next(Reading &reading)
@@ -56,9 +87,10 @@ bool PxLog::next(Reading &reading)
 
 QString PxLog::timeColumnsText() const
 {
-    QString text = QLatin1Char('"') + names.value(timeColumns.first) + QLatin1Char('"');
+    const QStringList &shown = columnNames();
+    QString text = QLatin1Char('"') + shown.value(timeColumns.first) + QLatin1Char('"');
     if (timeColumns.second >= 0) {
-        text += QStringLiteral(" and \"") + names.value(timeColumns.second) + QLatin1Char('"');
+        text += QStringLiteral(" and \"") + shown.value(timeColumns.second) + QLatin1Char('"');
     }
     return text;
 }

@@ -29,8 +29,9 @@ public:
     // The next reading whose time could be read; the others are skipped and counted.
     bool next(Reading &reading);
 
-    // Column names as shown to the user: never empty, and unique.
-    const QStringList &columnNames() const { return names; }
+    // Column names as shown to the user: never empty, and unique. Worked out on first use, so
+    // that a second pass over the log does not repeat it.
+    const QStringList &columnNames() const;
     bool isTimeColumn(int column) const
     {
         return column == timeColumns.first || column == timeColumns.second;
@@ -47,7 +48,11 @@ private:
     std::unique_ptr<DelimitedLog> log;
     TimeColumns timeColumns;
     int zone = 0;
-    QStringList names;
+    mutable QStringList names;
 };
+
+// The header's names made unique: an empty one becomes "column N", and a name taken before
+// gets the first free " (2)", " (3)", ….
+QStringList uniqueColumnNames(const QList<QByteArray> &header);
 
 #endif

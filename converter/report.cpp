@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "pathtext.h"
+
 #include <QLocale>
 
 namespace {
@@ -14,7 +16,7 @@ Report::Report(QIODevice *device) : out(device)
 
 void Report::line(const QString &text)
 {
-    out << text << '\n';
+    out << printableText(text) << '\n';
     out.flush();
 }
 

@@ -13,6 +13,7 @@ class Report {
 public:
     explicit Report(QIODevice *device);
 
+    // One line, whatever `text` holds: see printableText.
     void line(const QString &text);
     void error(const QString &text) { line(QStringLiteral("Error: ") + text); }
     // How many lines of a log were skipped and why, with the first few of them.

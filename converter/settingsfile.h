@@ -20,7 +20,8 @@ struct SettingsFileContents {
 
 // Reads the settings file at `path`: "name=value" lines; empty lines, comments starting with
 // "#" or ";" and "[section]" lines are passed over. A file that does not exist holds no
-// settings. False, with `error`, when the file cannot be read or a line is not
+// settings. False, with `error`, when the file cannot be read, is no regular file, holds a
+// NUL byte, has a line longer than the longest line that is read, or a line is not
 // "name=value". (Read by hand rather than with QSettings, which cannot say on which line a
 // bad value stands.)
 bool readSettingsFile(const QString &path, SettingsFileContents &contents, QString &error);

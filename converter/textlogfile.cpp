@@ -1,5 +1,7 @@
 #include "textlogfile.h"
 
+#include "inputfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,10 +27,17 @@ bool openLogFile(QFile &file, const QString &path, const QString &role, QByteArr
                     .arg(role, shown);
         return false;
     }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    switch (openRegularFile(file, path, why)) {
+    case InputOpen::Opened:
+        break;
+    case InputOpen::NotRegularFile:
+        error = QStringLiteral("The %1 %2 %3. Choose the log file itself.")
+                    .arg(role, shown, notRegularFileText());
+        return false;
+    case InputOpen::Unreadable:
         error = QStringLiteral("The %1 %2 cannot be read: %3. Check its permissions.")
-                    .arg(role, shown, file.errorString());
+                    .arg(role, shown, why);
         return false;
     }
     start = file.peek(sniffSize);

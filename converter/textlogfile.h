@@ -7,8 +7,8 @@
 #include <QString>
 #include <memory>
 
-// Opens a log after the checks every log must pass: it exists, is a readable file and is not
-// empty. `role` names the log in messages ("GPS log", "PX log"). The file's first bytes (up to
+// Opens a log after the checks every log must pass: it exists, is a readable regular file
+// and is not empty. `role` names the log in messages ("GPS log", "PX log"). The file's first bytes (up to
 // 64 KiB) are peeked into `start`.
 bool openLogFile(QFile &file, const QString &path, const QString &role, QByteArray &start,
                  QString &error);

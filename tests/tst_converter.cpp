@@ -8,10 +8,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <algorithm>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -193,6 +201,9 @@ private slots:
     void oneHugeLineIsNoFix();
     void tenThousandColumns();
     void fullDiskKeepsTheOldKmz();
+    void hostileInputs_data();
+    void hostileInputs();
+    void pathsAreBytes();
     void settingsAndTheirOrder_data();
     void settingsAndTheirOrder();
     void colourScales_data();
@@ -706,6 +717,202 @@ void ConverterTest::fullDiskKeepsTheOldKmz()
              qPrintable(run.output));
     QCOMPARE(readFile(kmz), QByteArray("earlier result"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drive.kmz"});
+}
+
+void ConverterTest::hostileInputs_data()
+{
+    QTest::addColumn<QByteArray>("gps");
+    QTest::addColumn<QByteArray>("px");
+    QTest::addColumn<QByteArray>("ini"); // the settings file, none when null
+    // "gps", "px" or "ini": a named pipe in that file's place; "device": /dev/null as GPS log.
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // <gps>, <px> and <ini> stand for the paths
+
+    const QByteArray gps = nmeaLog(30);
+    const QByteArray px = "time,cps\n2026-06-03T10:00:05Z,1\n";
+    const int longest = 1 << 20;
+    const QString notRegular = QStringLiteral(
+        " is not a regular file (it is a pipe, a device or a socket). Choose the log file itself.");
+
+    QTest::newRow("GPS log is a named pipe")
+        << gps << px << QByteArray() << "gps" << 1 << "Error: The GPS log <gps>" + notRegular;
+    QTest::newRow("PX log is a named pipe")
+        << gps << px << QByteArray() << "px" << 1 << "Error: The PX log <px>" + notRegular;
+    QTest::newRow("GPS log is a device") << gps << px << QByteArray() << "device" << 1
+                                         << "Error: The GPS log /dev/null" + notRegular;
+    QTest::newRow("settings file is a named pipe")
+        << gps << px << QByteArray("") << "ini" << 1
+        << "Error: The settings file <ini> is not a regular file (it is a pipe, a device or a "
+           "socket). Remove it or put a text file in its place.";
+    QTest::newRow("settings file of NUL bytes")
+        << gps << px << QByteArray(2 * longest, '\0') << "" << 1
+        << "Error: The settings file <ini> is not a text file: line 1 holds binary data (a NUL "
+           "byte). Correct the file or remove it.";
+    QTest::newRow("settings line over the longest line")
+        << gps << px << "palette=magma\n" + QByteArray(longest + 1, 'a') + "\nbands=3\n"
+        << "" << 1
+        << "Error: Line 2 of the settings file <ini> is longer than 1,048,576 bytes, the longest "
+           "line that is read. Correct the line or remove it.";
+    QTest::newRow("settings line of the longest length")
+        << gps << px << "#" + QByteArray(longest - 1, 'a') + "\r\npalette=magma\n"
+        << "" << 0 << "palette magma (PendrixToKMZ.ini line 2)";
+    QTest::newRow("PX header over the longest line")
+        << gps << "# tz=UTC\ntime" + QByteArray(longest, ',') + "\n2026-06-03T10:00:05Z,1\n"
+        << QByteArray() << "" << 1
+        << "Error: Line 2 of the PX log <px>, its header line, is longer than 1,048,576 bytes, "
+           "the longest line that is read. Check that you chose the PX log.";
+    QTest::newRow("PX comment over the longest line before the header")
+        << gps << "#" + QByteArray(2 * longest, 'x') + "\n" + px << QByteArray() << "" << 0
+        << "Matched 1 of 1";
+    // The tail of the long line was once read as a line of its own, and its fix used.
+    QByteArray lastLine = sentence("GPRMC,100040,A,4700.1000,N,00800.0000,E,1.0,0.0,030626,,,A");
+    lastLine.chop(2);
+    QTest::newRow("GPS log ends in an over-long line without a line end")
+        << gps + QByteArray(2 * longest, 'x') + lastLine << px << QByteArray() << "" << 0
+        << "GPS log gps.txt: 30 fixes from 2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC\n"
+           "  1 line skipped: 1 line too long\n    gps.txt:61: line too long\n";
+
+    QByteArray sameNames = "time";
+    QByteArray values = "2026-06-03T10:00:05Z";
+    for (int i = 0; i < 20000; ++i) {
+        sameNames += ",a";
+        values += "," + QByteArray::number(i);
+    }
+    QTest::newRow("20,000 columns of one name") << gps << sameNames + "\n" + values + "\n"
+                                                << QByteArray("channel=a (20000)\n") << "" << 0
+                                                << "Colouring the readings by \"a (20000)\"";
+    QByteArray directives;
+    QByteArray unknownKeys;
+    for (int i = 0; i < 200000; ++i) {
+        directives += "# n" + QByteArray::number(i) + "=v\n";
+        unknownKeys += "k" + QByteArray::number(i % 100000) + "=v\n";
+    }
+    QTest::newRow("200,000 unknown directives and settings")
+        << gps << directives + px << unknownKeys << "" << 0
+        << "k99998, k99999\n  Lines \"# name=value\" at the top of the PX log that set "
+           "nothing, kept as comments: n0, n1, n2,";
+}
+
+// Each hostile input ends within the time limit, in a result or an error that says what is
+// wrong, and a failed run leaves the earlier KMZ as it was.
+void ConverterTest::hostileInputs()
+{
+    QFETCH(QByteArray, gps);
+    QFETCH(QByteArray, px);
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, special);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+#ifndef Q_OS_UNIX
+    if (!special.isEmpty()) {
+        QSKIP("Named pipes and /dev/null are Unix's.");
+    }
+#endif
+
+    QTemporaryDir dir;
+    const QString configHome = dir.filePath(QStringLiteral("config"));
+    const QString iniPath = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
+    QVERIFY(QDir().mkpath(configHome + QStringLiteral("/pendrix")));
+    QString gpsPath = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    const auto place = [&special](const char *name, const QString &path,
+                                  const QByteArray &content) {
+        if (special == QLatin1String(name)) {
+#ifdef Q_OS_UNIX
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+            return false;
+#endif
+        }
+        return content.isNull() || writeFile(path, content);
+    };
+    QVERIFY(place("gps", gpsPath, gps));
+    QVERIFY(place("px", pxPath, px));
+    QVERIFY(place("ini", iniPath, ini));
+    if (special == QLatin1String("device")) {
+        gpsPath = QStringLiteral("/dev/null");
+    }
+    QVERIFY(writeFile(kmz, "earlier result"));
+
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runConverter({kmz, gpsPath, pxPath}, configHome);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
+    message.replace(QStringLiteral("<gps>"), gpsPath)
+        .replace(QStringLiteral("<px>"), pxPath)
+        .replace(QStringLiteral("<ini>"), iniPath);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QVERIFY(clock.elapsed() < 20000 * slowdown);
+    if (exitCode == 0) {
+        QVERIFY2(!run.output.startsWith(QStringLiteral("Error:")) &&
+                     !run.output.contains(QStringLiteral("\nError:")),
+                 qPrintable(run.output));
+    } else {
+        QCOMPARE(readFile(kmz), QByteArray("earlier result"));
+    }
+}
+
+// A path is bytes: a name that is not UTF-8 opens its file and names the KMZ exactly, and a
+// newline in a name does not start a report line of its own.
+void ConverterTest::pathsAreBytes()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Paths are bytes only on Unix.");
+#else
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    // QTemporaryDir cannot remove a name that its own decoding does not give back.
+    const auto removeByteNames = qScopeGuard([&folder] {
+        std::remove((folder + "/out\xE9.kmz").constData());
+        std::remove((folder + "/gps\xE9.txt").constData());
+    });
+    {
+        FILE *file = std::fopen((folder + "/gps\xE9.txt").constData(), "wb");
+        QVERIFY(file != nullptr);
+        const QByteArray log = nmeaLog(30);
+        QCOMPARE(std::fwrite(log.constData(), 1, std::size_t(log.size()), file),
+                 std::size_t(log.size()));
+        QCOMPARE(std::fclose(file), 0);
+    }
+    const QString px = dir.filePath(QStringLiteral("px\nError: not one.txt"));
+    QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
+
+    // The shell hands the converter the bytes as printf makes them.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), emptyConfigHome());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("e=$(printf '\\351'); exec \"$0\" \"$1/out$e.kmz\" "
+                                  "\"$1/gps$e.txt\" \"$2\""),
+                   QStringLiteral(CONVERTER_EXE), dir.path(), px});
+    QVERIFY(process.waitForFinished(60000 * slowdown));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("Reading the GPS log ") + dir.path() +
+                             QStringLiteral("/gps\\xe9.txt (NMEA 0183)\n")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("PX log px\\nError: not one.txt: 1 readings")),
+             qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("\nError:")), qPrintable(output));
+    QByteArrayList names;
+    if (DIR *listing = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            names.append(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names,
+             (QByteArrayList{".", "..", "gps\xE9.txt", "out\xE9.kmz", "px\nError: not one.txt"}));
+    struct stat written {};
+    QCOMPARE(::stat((folder + "/out\xE9.kmz").constData(), &written), 0);
+    QVERIFY(written.st_size > 0);
+#endif
 }
 
 // A GPS log from 10:00:00 to 10:00:29 and 10:05:30 to 10:05:59; a reading at 10:00:10 UTC lies

@@ -14,6 +14,8 @@ private slots:
     void logHeaderAndColumns_data();
     void logHeaderAndColumns();
     void veryLongLineIsSkipped();
+    void overLongLinesBeforeTheHeader_data();
+    void overLongLinesBeforeTheHeader();
 };
 
 void DelimitedTextTest::detection_data()
@@ -130,6 +132,38 @@ void DelimitedTextTest::veryLongLineIsSkipped()
     QCOMPARE(row.fields, (QList<QByteArray>{"1780481705", "12"}));
     QCOMPARE(row.lineNumber, qint64(3));
     QCOMPARE(skips.examples(), QStringList{"px.txt:2: line too long"});
+}
+
+void DelimitedTextTest::overLongLinesBeforeTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("columns"); // none: no header
+    QTest::addColumn<qint64>("headerTooLongAt");
+
+    const QByteArray rows = "1780481705,12\n1780481706,13\n";
+    // The first row once became the header.
+    QTest::newRow("header over the cap")
+        << "# tz=UTC\ntime,cps" + QByteArray(3 << 20, ',') + "\n" + rows << QList<QByteArray>{}
+        << qint64(2);
+    QTest::newRow("comment over the cap")
+        << "\xEF\xBB\xBF#" + QByteArray(3 << 20, 'x') + "\ntime,cps\n" + rows
+        << QList<QByteArray>{"time", "cps"} << qint64(0);
+}
+
+void DelimitedTextTest::overLongLinesBeforeTheHeader()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, columns);
+    QFETCH(qint64, headerTooLongAt);
+
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    LineReader lines(buffer);
+    SkipLog skips(QStringLiteral("px.txt"));
+    DelimitedLog log(lines, skips);
+    QCOMPARE(log.readHeader(), !columns.isEmpty());
+    QCOMPARE(log.columns(), columns);
+    QCOMPARE(log.headerTooLongAt(), headerTooLongAt);
 }
 
 QTEST_GUILESS_MAIN(DelimitedTextTest)

@@ -1,9 +1,12 @@
-// libFuzzer target: arbitrary bytes as a delimited-text log (header, rows, times, numbers).
+// libFuzzer target: arbitrary bytes as a delimited-text log (header and its names made unique,
+// rows, times, numbers).
 #include "delimitedlog.h"
 #include "linereader.h"
+#include "pxlog.h"
 #include "timeparse.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DelimitedLog log(lines, skips);
     if (!log.readHeader()) {
         return 0;
+    }
+    const QStringList names = uniqueColumnNames(log.columns());
+    if (QSet<QString>(names.cbegin(), names.cend()).size() != names.size()) {
+        __builtin_trap();
     }
     const TimeColumns time = log.timeColumns();
     const int zone = log.zoneFromComment().value_or(0);
