@@ -1276,6 +1276,8 @@ void ConverterTest::reservedColumnsKeepTimeAndName()
                                                  {"dose", "1.5"},
                                                  {"icon_px", "warning.png"}}));
     QCOMPARE(kml.readings[1].data.value(QStringLiteral("Name_px")), QStringLiteral("south gate"));
+}
+
 void ConverterTest::bandEdgesStayFinite_data()
 {
     QTest::addColumn<double>("minimum");
