@@ -92,6 +92,47 @@ QString kmlColor(const QColor &color)
     return QString::asprintf("ff%02x%02x%02x", color.blue(), color.green(), color.red());
 }
 
+// Plain printable ASCII without markup, as nearly every value of a log is: it goes out as it is.
+bool isPlainAscii(const QByteArray &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '<' && c != '>' && c != '&' && c != '"';
+    });
+}
+
+// UTF-8 text escaped as the XML writer escapes it, so that readings written straight as bytes
+// read the same as the rest of the document.
+void appendEscaped(QByteArray &out, const QByteArray &text, bool attribute)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += attribute ? "&#9;" : "\t";
+            break;
+        case '\n':
+            out += attribute ? "&#10;" : "\n";
+            break;
+        case '\r':
+            out += attribute ? "&#13;" : "\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 } // namespace
 
 KmlWriter::KmlWriter(QIODevice *device) : device(device), xml(&pending)
@@ -273,35 +314,53 @@ void KmlWriter::beginReadings()
 void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
                              const QStringList &fieldNames, const QList<QByteArray> &values)
 {
-    xml.writeStartElement(QStringLiteral("Placemark"));
-    const QString shownName = xmlText(name);
-    xml.writeTextElement(QStringLiteral("name"), shownName);
+    takeWrittenText();
+    if (fieldNames != escapedNamesOf) {
+        escapedNamesOf = fieldNames;
+        escapedNames.clear();
+        for (const QString &fieldName : fieldNames) {
+            QByteArray escaped;
+            appendEscaped(escaped, xmlText(fieldName).toUtf8(), true);
+            escapedNames.append(escaped);
+        }
+    }
+    QByteArray shownName;
+    appendEscaped(shownName, xmlText(name).toUtf8(), false);
+    bytes += "<Placemark><name>";
+    bytes += shownName;
     // Marble's balloon shows the description only, never the ExtendedData. The same text as the
     // name deflates to a few bytes a reading.
-    xml.writeTextElement(QStringLiteral("description"), shownName);
-    xml.writeStartElement(QStringLiteral("TimeStamp"));
-    xml.writeTextElement(QStringLiteral("when"), formatIsoUtc(time));
-    xml.writeEndElement();
-    xml.writeTextElement(QStringLiteral("styleUrl"),
-                         QLatin1Char('#') + (band >= 0 ? bandStyle(band) : noValueStyle));
-    xml.writeStartElement(QStringLiteral("ExtendedData"));
+    bytes += "</name><description>";
+    bytes += shownName;
+    bytes += "</description><TimeStamp><when>";
+    bytes += formatIsoUtc(time).toLatin1();
+    bytes += "</when></TimeStamp><styleUrl>#";
+    bytes += (band >= 0 ? bandStyle(band) : noValueStyle).toLatin1();
+    bytes += "</styleUrl>";
+    bool anyData = false;
     for (int column = 0; column < fieldNames.size(); ++column) {
-        const QString value = xmlText(QString::fromUtf8(values.value(column)));
-        if (value.isEmpty()) {
+        const QByteArray value = values.value(column);
+        const int valueStart = bytes.size();
+        bytes += anyData ? "<Data name=\"" : "<ExtendedData><Data name=\"";
+        bytes += escapedNames[column];
+        bytes += "\"><value>";
+        const int textStart = bytes.size();
+        if (isPlainAscii(value)) {
+            bytes += value;
+        } else {
+            appendEscaped(bytes, xmlText(QString::fromUtf8(value)).toUtf8(), false);
+        }
+        if (bytes.size() == textStart) {
+            bytes.truncate(valueStart);
             continue;
         }
-        xml.writeStartElement(QStringLiteral("Data"));
-        xml.writeAttribute(QStringLiteral("name"), xmlText(fieldNames[column]));
-        xml.writeTextElement(QStringLiteral("value"), value);
-        xml.writeEndElement();
+        bytes += "</value></Data>";
+        anyData = true;
     }
-    xml.writeEndElement(); // ExtendedData
-    xml.writeStartElement(QStringLiteral("Point"));
-    QByteArray point;
-    appendCoordinates(point, toE7(position.latitude), toE7(position.longitude), position.altitude);
-    xml.writeTextElement(QStringLiteral("coordinates"), QString::fromLatin1(point));
-    xml.writeEndElement();
-    xml.writeEndElement(); // Placemark
+    bytes +=
+        anyData ? "</ExtendedData><Point><coordinates>" : "<ExtendedData/><Point><coordinates>";
+    appendCoordinates(bytes, toE7(position.latitude), toE7(position.longitude), position.altitude);
+    bytes += "</coordinates></Point></Placemark>";
     passOn();
 }
 
@@ -314,14 +373,26 @@ void KmlWriter::end()
     passOn(true);
 }
 
+void KmlWriter::takeWrittenText()
+{
+    if (!pending.isEmpty()) {
+        bytes += pending.toUtf8();
+        // Keeps its room for the next piece.
+        pending.resize(0);
+    }
+}
+
 void KmlWriter::passOn(bool all)
 {
     constexpr int enough = 256 * 1024;
-    if (writeFailed || (!all && pending.size() < enough)) {
+    if (writeFailed) {
         return;
     }
-    const QByteArray text = pending.toUtf8();
-    writeFailed = device->write(text) != text.size();
-    // Keeps its room for the next piece.
-    pending.resize(0);
+    if (pending.size() >= enough || all) {
+        takeWrittenText();
+    }
+    if (bytes.size() >= enough || (all && !bytes.isEmpty())) {
+        writeFailed = device->write(bytes) != bytes.size();
+        bytes.resize(0);
+    }
 }

@@ -52,6 +52,8 @@ private:
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
     // Hands the text written so far to the device once there is enough of it, or all of it.
     void passOn(bool all = false);
+    // Moves what the XML writer has formatted into `bytes`, ahead of what comes next.
+    void takeWrittenText();
 
     QIODevice *device;
     // The writer formats into this text and the device gets it as UTF-8 in large pieces: one
@@ -59,6 +61,11 @@ private:
     // formatting itself.
     QString pending;
     QXmlStreamWriter xml;
+    // UTF-8 on its way to the device. Readings, a million in a long survey, are formatted
+    // straight into it, without the XML writer's text.
+    QByteArray bytes;
+    QStringList escapedNamesOf;
+    QList<QByteArray> escapedNames;
     bool writeFailed = false;
 };
 

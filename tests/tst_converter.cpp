@@ -11,10 +11,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
-#include <limits>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -217,6 +217,7 @@ private slots:
     void reservedColumnsKeepTimeAndName();
     void bandEdgesStayFinite_data();
     void bandEdgesStayFinite();
+    void readingTextReadsBackAsWritten();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -1316,6 +1317,35 @@ void ConverterTest::bandEdgesStayFinite()
     const int middle =
         scale.bandOf(log ? std::sqrt(minimum) * std::sqrt(maximum) : minimum / 2 + maximum / 2);
     QVERIFY(middle >= 0 && middle < scale.count());
+}
+
+// Markup, quotes, a tab, accents, a control character and a byte that is no UTF-8 in names and
+// values: every reader gets them back as they were, less what XML cannot carry.
+void ConverterTest::readingTextReadsBackAsWritten()
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gps, nmeaLog(30, 300)));
+    QVERIFY(writeFile(pxPath,
+                      "time,cps,\"a \"\"q\"\" <b>&\",note,empty\n"
+                      "2026-06-03T10:00:00Z,1,\"x<y & \"\"z\"\"\",caf\xc3\xa9\tbar\x01\xff!,\n"
+                      "2026-06-03T10:00:01Z,2,,,\n"));
+
+    const Run run = runConverter({kmz, gps, pxPath});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const KmlDocument kml = parseKml(readZip(kmz).value(0).data);
+    QVERIFY2(kml.parsed, qPrintable(kml.error));
+    QCOMPARE(kml.readings.size(), 2);
+    const QMap<QString, QString> first{
+        {QStringLiteral("time"), QStringLiteral("2026-06-03T10:00:00Z")},
+        {QStringLiteral("cps"), QStringLiteral("1")},
+        {QStringLiteral("a \"q\" <b>&"), QStringLiteral("x<y & \"z\"")},
+        {QStringLiteral("note"), QStringLiteral("caf\u00e9\tbar\ufffd!")}};
+    QCOMPARE(kml.readings[0].data, first);
+    QCOMPARE(kml.readings[1].data.keys(), (QStringList{"cps", "time"}));
+    QCOMPARE(kml.readings[0].description, kml.readings[0].name);
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)
