@@ -97,6 +97,14 @@ struct GpsReadResult {
         NoPositionColumns, // delimited text whose header names no latitude and longitude
         NotAnArchive,      // starts as a zip archive but cannot be read as one
         NoKmlInArchive,    // a zip archive without a KML document
+        // The limits of what is read (xmlguard.h, kmzdocument.h), at line `damagedAt`.
+        XmlTokenTooLong, // one text, comment, tag or declaration longer than longestXmlToken
+        XmlTooDeep,      // elements nested deeper than deepestXmlNesting
+        // The KML document in a KMZ, `entry`:
+        EntryTooLarge,  // inflates to more than largestKmzEntry
+        EntryEncrypted, // is encrypted
+        EntryMethod,    // is compressed with a method that is not read (`damagedAt`)
+        EntryChecksum,  // does not match its CRC
     };
     Status status = Status::Read;
     // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a
@@ -106,7 +114,18 @@ struct GpsReadResult {
     bool damagedAtByte = false;
     // Bytes that belong to no sentence or frame (logs mixing binary frames and text).
     qint64 skippedBytes = 0;
+    // The name of the KML document inside a KMZ, for the messages about it.
+    QString entry;
+    // KML lines (LineString) whose points have no time each, which cannot be used.
+    qint64 linesWithoutTimes = 0;
 
+    static GpsReadResult stopped(Status status, qint64 where)
+    {
+        GpsReadResult result;
+        result.status = status;
+        result.damagedAt = where;
+        return result;
+    }
     static GpsReadResult damaged(const QString &what, qint64 where, bool atByte = false)
     {
         GpsReadResult result;

@@ -25,12 +25,15 @@ QString recognizeGpx(const QByteArray &start)
 GpsReadResult readGpx(GpsSource &source, Track &track)
 {
     track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
-    std::vector<GpxSkip> skips;
+    GpxSkips skips;
     GpxTrackBuilder builder(track);
     if (scanGpx(source.file(), builder, skips,
                 [&source](qint64 bytes) { source.progressAt(bytes); })) {
-        for (const GpxSkip &skip : skips) {
+        for (const GpxSkips::Example &skip : skips.firstOnes()) {
             source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
+        }
+        for (const auto &[reason, times] : skips.others()) {
+            source.skipLog().skipCounted(QString::fromLatin1(reason), times);
         }
         return {};
     }
@@ -49,7 +52,8 @@ const GpsFormat gpxFormat{GpsFormat::Content::Text, false, recognizeGpx, readGpx
 GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
 {
     GpxTrackBuilder builder(track);
-    QXmlStreamReader xml(&device);
+    XmlGuard guard(device);
+    QXmlStreamReader xml(&guard);
     QByteArray latitude;
     QByteArray longitude;
     QByteArray time;
@@ -110,8 +114,5 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
             --depth;
         }
     }
-    if (xml.hasError()) {
-        return xmlDamage(xml);
-    }
-    return {};
+    return xmlEnding(xml, guard);
 }
