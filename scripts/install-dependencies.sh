@@ -3,7 +3,7 @@
 # missing. With --tests, also the tools that the tests use beyond the build (GDAL's ogrinfo, an
 # independent KML reader; GPSBabel, which writes GPX, TCX, KML and FIT logs for the GPS log
 # readers to read; the locales, for reading numbers under a locale whose decimal separator is a
-# comma).
+# comma; Python, which makes the large hostile inputs of scripts/check-hostile-inputs.sh).
 set -euo pipefail
 
 packages=(
@@ -20,7 +20,7 @@ packages=(
     file
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin gpsbabel locales-all)
+    packages+=(gdal-bin gpsbabel locales-all python3)
 fi
 
 missing=()

@@ -5,6 +5,9 @@ each piece ends in a full flush, so it refers to nothing before it. A 10 GiB doc
 10 MB and seconds, where compressing it would take minutes.
 
 make-hostile-kmz.py OUTPUT HEAD FILL BYTES TAIL
+
+A FILL that starts with "@" is the rest of it at the end of each MiB of blanks: many text runs,
+each short, rather than one long one.
 """
 import struct
 import sys
@@ -23,7 +26,10 @@ def main():
     head = head.encode()
     tail = tail.encode()
     size = int(size)
-    chunk = (fill.encode() * (CHUNK // len(fill) + 1))[:CHUNK]
+    if fill.startswith("@"):
+        chunk = b" " * (CHUNK - len(fill) + 1) + fill[1:].encode()
+    else:
+        chunk = (fill.encode() * (CHUNK // len(fill) + 1))[:CHUNK]
     chunks, rest = divmod(size, CHUNK)
     piece = deflated(chunk, zlib.Z_FULL_FLUSH)
     last = deflated(chunk[:rest] + tail, zlib.Z_FINISH)
