@@ -22,6 +22,16 @@ QString recognizeGpx(const QByteArray &start)
     return root.version.isEmpty() ? QStringLiteral("GPX") : QStringLiteral("GPX ") + root.version;
 }
 
+void reportSkips(const GpxSkips &skips, GpsSource &source)
+{
+    for (const GpxSkips::Example &skip : skips.firstOnes()) {
+        source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
+    }
+    for (const auto &[reason, times] : skips.others()) {
+        source.skipLog().skipCounted(QString::fromLatin1(reason), times);
+    }
+}
+
 GpsReadResult readGpx(GpsSource &source, Track &track)
 {
     track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
@@ -29,12 +39,7 @@ GpsReadResult readGpx(GpsSource &source, Track &track)
     GpxTrackBuilder builder(track);
     if (scanGpx(source.file(), builder, skips,
                 [&source](qint64 bytes) { source.progressAt(bytes); })) {
-        for (const GpxSkips::Example &skip : skips.firstOnes()) {
-            source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
-        }
-        for (const auto &[reason, times] : skips.others()) {
-            source.skipLog().skipCounted(QString::fromLatin1(reason), times);
-        }
+        reportSkips(skips, source);
         return {};
     }
     // Something the scanner leaves to a full XML parser: read again from the start.
@@ -52,6 +57,7 @@ const GpsFormat gpxFormat{GpsFormat::Content::Text, false, recognizeGpx, readGpx
 GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
 {
     GpxTrackBuilder builder(track);
+    GpxSkips skips;
     XmlGuard guard(device);
     QXmlStreamReader xml(&guard);
     QByteArray latitude;
@@ -105,7 +111,7 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
                 if (const char *reason = builder.addPoint(
                         kind, text(hasLatitude, latitude), text(hasLongitude, longitude),
                         text(hasTime, time), text(hasElevation, elevation))) {
-                    source.skip(xml.lineNumber(), QString::fromLatin1(reason));
+                    skips.add(xml.lineNumber(), reason);
                 }
                 if (++points % progressEvery == 0) {
                     source.progressAt(device.pos());
@@ -114,5 +120,6 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
             --depth;
         }
     }
+    reportSkips(skips, source);
     return xmlEnding(xml, guard);
 }

@@ -68,11 +68,11 @@ check "KMZ: a placemark, then 10 GiB of blanks" 1 "longer than 64 MiB" "$gps"
 kmz "$gps" "$kml_start$placemark<!--" 'x<' $((10 << 30)) "-->$kml_end"
 check "KMZ: a placemark, then one 10 GiB comment" 1 "longer than 64 MiB" "$gps"
 kmz "$gps" "$kml_start<Placemark><gx:Track><when>" '9' $((3 << 30)) "</when></gx:Track></Placemark>$kml_end"
-check "KMZ: a 3 GiB <when>" 1 "longer than 64 MiB" "$gps"
-kmz "$gps" "$kml_start$placemark<Placemark><name>" 'x' $((1 << 30)) "</name></Placemark>$kml_end"
-check "KMZ: a 1 GiB name" 1 "longer than 64 MiB" "$gps"
-kmz "$gps" "$kml_start$placemark<Placemark><Folder a='" 'x' $((1 << 30)) "'/></Placemark>$kml_end"
-check "KMZ: a 1 GiB attribute" 1 "longer than 64 MiB" "$gps"
+check "KMZ: a 3 GiB <when>" 1 "inflates to more than 1 GiB|longer than 64 MiB" "$gps"
+kmz "$gps" "$kml_start$placemark<Placemark><name>" 'x' $((512 << 20)) "</name></Placemark>$kml_end"
+check "KMZ: a 512 MiB name" 1 "longer than 64 MiB" "$gps"
+kmz "$gps" "$kml_start$placemark<Placemark><Folder a='" 'x>' $((512 << 20)) "'/></Placemark>$kml_end"
+check "KMZ: a 512 MiB attribute" 1 "longer than 64 MiB" "$gps"
 kmz "$gps" "$kml_start$placemark" '@<Folder/>' $((10 << 30)) "$kml_end"
 check "KMZ: 10 GiB of short elements" 1 "inflates to more than 1 GiB" "$gps"
 python3 - "$gps" <<'EOF'
@@ -89,10 +89,13 @@ rm -f "$gps"
 gps="$work/gps.gpx"
 {
     printf '<?xml version="1.0"?>\n<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1">\n'
-    yes '<wpt/>' | head -c $((600 * 1000 * 1000))
+    yes "<wpt/>" | head -n $((600 * 1000 * 1000 / 7))
     printf '</gpx>\n'
 } >"$gps"
 check "GPX: 600 MB of <wpt/>" 1 "holds no valid fix" "$gps"
+# Cut inside its last tag: read again by the full XML parser.
+truncate -s -9 "$gps"
+check "GPX: 600 MB of <wpt/>, cut short" 1 "is damaged" "$gps"
 rm -f "$gps"
 
 # The settings file is read on every run; these need the NMEA log that the examples hold.

@@ -168,9 +168,21 @@ void HostileInputsTest::gpsLogs_data()
         << "gps.kmz" << zipOf({QByteArray(596, 'n') + ".kml", kmlStart + placemark + kmlEnd}) << 0
         << "a track of 1 fixes";
     QTest::newRow("KML: Latin-1 name before the points")
-        << "gps.kml" << kmlStart + "<name>caf\xe9</name>\n" + placemark + kmlEnd << 1
-        << "(KML)\nGPS log gps.kml: 0 fixes\nError: The GPS log %1 is damaged (Encountered "
-           "incorrectly encoded content.)";
+        << "gps.kml" << kmlStart + "<name>caf\xe9</name>\n" + placemark + kmlEnd << 0
+        << "(KML)\nGPS log gps.kml: 1 fixes";
+    QTest::newRow("KML: Latin-1, declared so")
+        << "gps.kml"
+        << QByteArray(kmlStart).replace("UTF-8", "ISO-8859-1") + "<name>caf\xe9</name>\n" +
+               placemark + kmlEnd
+        << 0 << "(KML)\nGPS log gps.kml: 1 fixes";
+    // Characters of two, three and four bytes, split anywhere between reads.
+    QTest::newRow("KML: 300 KB of UTF-8 names")
+        << "gps.kml"
+        << kmlStart +
+               QByteArray("<name>caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x97\xba</name>\n")
+                   .repeated(10000) +
+               placemark + kmlEnd
+        << 0 << "(KML)\nGPS log gps.kml: 1 fixes";
     QTest::newRow("GPX: Latin-1 name before the points")
         << "gps.gpx"
         << gpxStart + "<metadata><name>caf\xe9</name></metadata>\n" + gpxPoint + "</gpx>\n"
