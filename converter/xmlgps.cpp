@@ -90,7 +90,9 @@ private:
         for (at += 2; at < size; ++at) {
             const char c = data[at];
             if (quote != 0) {
-                quote = c == quote ? 0 : quote;
+                if (c == quote) {
+                    quote = 0;
+                }
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '[') {
@@ -111,7 +113,7 @@ private:
         while (at < size && !endsName(data[at])) {
             ++at;
         }
-        return QByteArray(data + from, at - from);
+        return {data + from, at - from};
     }
     XmlRoot rootTag()
     {

@@ -199,7 +199,9 @@ bool XmlGuard::follow(const char *data, qint64 size)
             break;
         case State::Declaration:
             if (quote != 0) {
-                quote = c == quote ? 0 : quote;
+                if (c == quote) {
+                    quote = 0;
+                }
             } else if (quoteMark) {
                 quote = c;
             } else if (c == '[') {
@@ -212,7 +214,9 @@ bool XmlGuard::follow(const char *data, qint64 size)
             break;
         case State::StartTag:
             if (quote != 0) {
-                quote = c == quote ? 0 : quote;
+                if (c == quote) {
+                    quote = 0;
+                }
             } else if (quoteMark) {
                 quote = c;
                 run = 0;

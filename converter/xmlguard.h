@@ -52,9 +52,9 @@ private:
     bool follow(const char *data, qint64 size);
     // Whether the first bytes declare an encoding other than UTF-8.
     static bool declaresOtherEncoding(const QByteArray &start);
-    // Appends raw[0…size) to `pending` as valid UTF-8; keeps an incomplete sequence at the end
+    // Appends data[0…size) to `pending` as valid UTF-8; keeps an incomplete sequence at the end
     // for the next call unless `atEnd`.
-    void appendRepaired(const char *raw, qint64 size, bool atEnd);
+    void appendRepaired(const char *data, qint64 size, bool atEnd);
     void startToken(State next);
 
     QIODevice &source;
