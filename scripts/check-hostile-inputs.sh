@@ -98,23 +98,24 @@ truncate -s -9 "$gps"
 check "GPX: 600 MB of <wpt/>, cut short" 1 "is damaged" "$gps"
 rm -f "$gps"
 
-# The settings file is read on every run; these need the NMEA log that the examples hold.
-gps="$work/gps.nmea"
-cp "$here/../examples/drive-gps.txt" "$gps"
+# The settings file is read on every run. With the example drive's logs, which convert, only
+# the settings file can make a run fail.
+gps="$here/../examples/drive-gps.txt"
+drive_px="$here/../examples/drive-px.txt"
 head -c $((1 << 30)) /dev/zero | tr '\0' a >"$settings"
-check "settings file: one line of 1 GiB" 1 "Error: .*PendrixToKMZ.ini" "$gps"
+check "settings file: one line of 1 GiB" 1 "^Error: .*settings file" "$gps" "$drive_px"
 rm -f "$settings"
 truncate -s 1000000000 "$settings"
-check "settings file: 1 GB of NUL bytes" 1 "Error: .*PendrixToKMZ.ini" "$gps"
+check "settings file: 1 GB of NUL bytes" 1 "^Error: .*settings file" "$gps" "$drive_px"
 rm -f "$settings"
 
 mkfifo "$settings"
-check "settings file: a FIFO" 1 "is not a regular file" "$gps"
+check "settings file: a FIFO" 1 "is not a regular file" "$gps" "$drive_px"
 rm -f "$settings"
 mkfifo "$work/gps.fifo" "$work/px.fifo"
-check "GPS log: a FIFO" 1 "is not a regular file" "$work/gps.fifo"
+check "GPS log: a FIFO" 1 "is not a regular file" "$work/gps.fifo" "$drive_px"
 check "PX log: a FIFO" 1 "is not a regular file" "$gps" "$work/px.fifo"
-rm -f "$work/gps.fifo" "$work/px.fifo" "$gps"
+rm -f "$work/gps.fifo" "$work/px.fifo"
 
 # A UBX log of 3 GiB (sparse: its middle takes no disk): a NAV-PVT fix at its start and one at
 # its end, 10 s apart, around the reading.
