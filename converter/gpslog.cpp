@@ -33,7 +33,9 @@ QString unknownFormatError()
         "(named lat/latitude and lon/lng/long/longitude).");
 }
 
-QString mebibytes(qint64 bytes)
+// Paths go into messages through one arg() call with the other values, so that a "%2" in a path
+// is never taken for a place to fill.
+QString sizeText(qint64 bytes)
 {
     return bytes >= (qint64{1} << 30) ? QStringLiteral("%1 GiB").arg(bytes >> 30)
                                       : QStringLiteral("%1 MiB").arg(bytes >> 20);
@@ -56,20 +58,19 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log %1 holds at line %2 a single XML text, comment or tag "
                               "longer than %3, the longest that is read. Check that it is the "
                               "GPS log you meant; a log of this kind never holds one so long.")
-            .arg(shownLog(result, path))
-            .arg(result.damagedAt)
-            .arg(mebibytes(longestXmlToken));
+            .arg(shownLog(result, path), QString::number(result.damagedAt),
+                 sizeText(longestXmlToken));
     case GpsReadResult::Status::XmlTooDeep:
         return QStringLiteral("The GPS log %1 nests its XML elements deeper than %2 levels at "
                               "line %3, the deepest that is read. Check that it is the GPS log "
                               "you meant.")
-            .arg(shownLog(result, path), groupedNumber(deepestXmlNesting))
-            .arg(result.damagedAt);
+            .arg(shownLog(result, path), groupedNumber(deepestXmlNesting),
+                 QString::number(result.damagedAt));
     case GpsReadResult::Status::EntryTooLarge:
         return QStringLiteral("The GPS log %1 inflates to more than %2, the most that is read "
                               "from a KMZ. Unpack it and give the KML document itself, or split "
                               "the track.")
-            .arg(shownLog(result, path), mebibytes(largestKmzEntry));
+            .arg(shownLog(result, path), sizeText(largestKmzEntry));
     case GpsReadResult::Status::EntryEncrypted:
         return QStringLiteral("The GPS log %1 is encrypted, which is not read. Save the KMZ "
                               "again without a password.")
@@ -78,8 +79,7 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log %1 is compressed with a method this program does not "
                               "read (zip method %2). Save the KMZ again as an ordinary zip "
                               "archive (deflate).")
-            .arg(shownLog(result, path))
-            .arg(result.damagedAt);
+            .arg(shownLog(result, path), QString::number(result.damagedAt));
     case GpsReadResult::Status::EntryChecksum:
         return QStringLiteral("The GPS log %1 is damaged: its content does not match its "
                               "checksum (CRC), so none of it can be trusted. Check that it was "

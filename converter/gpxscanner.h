@@ -29,6 +29,14 @@ public:
     }
     const std::vector<Example> &firstOnes() const { return examples; }
     const std::map<const char *, qint64> &others() const { return counted; }
+    qint64 total() const
+    {
+        qint64 sum = qint64(examples.size());
+        for (const auto &entry : counted) {
+            sum += entry.second;
+        }
+        return sum;
+    }
 
 private:
     std::vector<Example> examples;
