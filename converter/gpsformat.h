@@ -97,6 +97,14 @@ struct GpsReadResult {
         // count is in `undatable`.
         DeviceTimeOnly,
         NoTimeColumn, // a table none of whose columns can be the time; `columns` holds its header
+        // The limits of what is read (xmlguard.h, kmzdocument.h), at line `damagedAt`.
+        XmlTokenTooLong, // one text, comment, tag or declaration longer than longestXmlToken
+        XmlTooDeep,      // elements nested deeper than deepestXmlNesting
+        // The KML document in a KMZ, `entry`:
+        EntryTooLarge,  // inflates to more than largestKmzEntry
+        EntryEncrypted, // is encrypted
+        EntryMethod,    // is compressed with a method that is not read (`damagedAt`)
+        EntryChecksum,  // does not match its CRC
     };
     Status status = Status::Read;
     // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a
@@ -116,7 +124,18 @@ struct GpsReadResult {
     QString latitudeColumn;
     QString longitudeColumn;
     QString altitudeColumn;
+    // The name of the KML document inside a KMZ, for the messages about it.
+    QString entry;
+    // KML lines (LineString) whose points have no time each, which cannot be used.
+    qint64 linesWithoutTimes = 0;
 
+    static GpsReadResult stopped(Status status, qint64 where)
+    {
+        GpsReadResult result;
+        result.status = status;
+        result.damagedAt = where;
+        return result;
+    }
     static GpsReadResult damaged(const QString &what, qint64 where, bool atByte = false)
     {
         GpsReadResult result;

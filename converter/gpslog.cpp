@@ -3,12 +3,14 @@
 #include "fitlog.h"
 #include "gpx.h"
 #include "kmltrack.h"
+#include "kmzdocument.h"
 #include "messages.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
 #include "tcx.h"
 #include "textlogfile.h"
 #include "ubxlog.h"
+#include "xmlgps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,10 +43,58 @@ QString quotedList(const QStringList &names)
     return quoted.join(QStringLiteral(", "));
 }
 
+// Paths go into messages through one arg() call with the other values, so that a "%2" in a path
+// is never taken for a place to fill.
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (qint64{1} << 30) ? QStringLiteral("%1 GiB").arg(bytes >> 30)
+                                      : QStringLiteral("%1 MiB").arg(bytes >> 20);
+}
+
+// The GPS log, or the KML document inside it: "x.kmz (its KML document doc.kml)".
+QString shownLog(const GpsReadResult &result, const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    return result.entry.isEmpty()
+               ? shown
+               : QStringLiteral("%1 (its KML document %2)").arg(shown, result.entry);
+}
+
 // The words for a reader's result; empty when the reading went well.
 QString failureText(const GpsReadResult &result, const QString &path, const Track &track)
 {
     switch (result.status) {
+    case GpsReadResult::Status::XmlTokenTooLong:
+        return QStringLiteral("The GPS log %1 holds at line %2 a single XML text, comment or tag "
+                              "longer than %3, the longest that is read. Check that it is the "
+                              "GPS log you meant; a log of this kind never holds one so long.")
+            .arg(shownLog(result, path), QString::number(result.damagedAt),
+                 sizeText(longestXmlToken));
+    case GpsReadResult::Status::XmlTooDeep:
+        return QStringLiteral("The GPS log %1 nests its XML elements deeper than %2 levels at "
+                              "line %3, the deepest that is read. Check that it is the GPS log "
+                              "you meant.")
+            .arg(shownLog(result, path), groupedNumber(deepestXmlNesting),
+                 QString::number(result.damagedAt));
+    case GpsReadResult::Status::EntryTooLarge:
+        return QStringLiteral("The GPS log %1 inflates to more than %2, the most that is read "
+                              "from a KMZ. Unpack it and give the KML document itself, or split "
+                              "the track.")
+            .arg(shownLog(result, path), sizeText(largestKmzEntry));
+    case GpsReadResult::Status::EntryEncrypted:
+        return QStringLiteral("The GPS log %1 is encrypted, which is not read. Save the KMZ "
+                              "again without a password.")
+            .arg(shownLog(result, path));
+    case GpsReadResult::Status::EntryMethod:
+        return QStringLiteral("The GPS log %1 is compressed with a method this program does not "
+                              "read (zip method %2). Save the KMZ again as an ordinary zip "
+                              "archive (deflate).")
+            .arg(shownLog(result, path), QString::number(result.damagedAt));
+    case GpsReadResult::Status::EntryChecksum:
+        return QStringLiteral("The GPS log %1 is damaged: its content does not match its "
+                              "checksum (CRC), so none of it can be trusted. Check that it was "
+                              "copied completely.")
+            .arg(shownLog(result, path));
     case GpsReadResult::Status::Read:
         return {};
     case GpsReadResult::Status::NoDate:
@@ -145,6 +195,12 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
     if (!openLogFile(file, path, role, start, error)) {
         return false;
     }
+    if (isUtf16Xml(start)) {
+        error = QStringLiteral("The GPS log %1 is a UTF-16 XML file, which is not read. Save it "
+                               "as UTF-8 (the encoding GPX, TCX and KML files are written in).")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     const bool text = !start.contains('\0');
     const GpsFormat *format = nullptr;
     QString formatName;
@@ -196,6 +252,18 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
     }
     if (result.status == GpsReadResult::Status::Damaged) {
         report.line(damageText(result, fileName, track));
+    }
+    if (track.isEmpty() && result.linesWithoutTimes > 0) {
+        error = QStringLiteral("The GPS log %1 holds %2 without a time for each of its points "
+                               "(at most a time span for the whole line) and no point with a "
+                               "time, so no reading can be placed on it. Export the track with a "
+                               "time per point (a KML gx:Track, or GPX).")
+                    .arg(QDir::toNativeSeparators(path),
+                         result.linesWithoutTimes == 1
+                             ? QStringLiteral("a line (LineString)")
+                             : QStringLiteral("%1 lines (LineString)")
+                                   .arg(groupedNumber(result.linesWithoutTimes)));
+        return false;
     }
     if (track.isEmpty()) {
         error = QStringLiteral("The GPS log %1 holds no valid fix. Check that it is the log of "

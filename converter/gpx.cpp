@@ -22,16 +22,24 @@ QString recognizeGpx(const QByteArray &start)
     return root.version.isEmpty() ? QStringLiteral("GPX") : QStringLiteral("GPX ") + root.version;
 }
 
+void reportSkips(const GpxSkips &skips, GpsSource &source)
+{
+    for (const GpxSkips::Example &skip : skips.firstOnes()) {
+        source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
+    }
+    for (const auto &[reason, times] : skips.others()) {
+        source.skipLog().skipCounted(QString::fromLatin1(reason), times);
+    }
+}
+
 GpsReadResult readGpx(GpsSource &source, Track &track)
 {
     track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
-    std::vector<GpxSkip> skips;
+    GpxSkips skips;
     GpxTrackBuilder builder(track);
     if (scanGpx(source.file(), builder, skips,
                 [&source](qint64 bytes) { source.progressAt(bytes); })) {
-        for (const GpxSkip &skip : skips) {
-            source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
-        }
+        reportSkips(skips, source);
         return {};
     }
     // Something the scanner leaves to a full XML parser: read again from the start.
@@ -49,7 +57,9 @@ const GpsFormat gpxFormat{GpsFormat::Content::Text, false, recognizeGpx, readGpx
 GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
 {
     GpxTrackBuilder builder(track);
-    QXmlStreamReader xml(&device);
+    GpxSkips skips;
+    XmlGuard guard(device);
+    QXmlStreamReader xml(&guard);
     QByteArray latitude;
     QByteArray longitude;
     QByteArray time;
@@ -101,7 +111,7 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
                 if (const char *reason = builder.addPoint(
                         kind, text(hasLatitude, latitude), text(hasLongitude, longitude),
                         text(hasTime, time), text(hasElevation, elevation))) {
-                    source.skip(xml.lineNumber(), QString::fromLatin1(reason));
+                    skips.add(xml.lineNumber(), reason);
                 }
                 if (++points % progressEvery == 0) {
                     source.progressAt(device.pos());
@@ -110,8 +120,6 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
             --depth;
         }
     }
-    if (xml.hasError()) {
-        return xmlDamage(xml);
-    }
-    return {};
+    reportSkips(skips, source);
+    return xmlEnding(xml, guard);
 }

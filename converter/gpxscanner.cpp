@@ -70,7 +70,7 @@ void localName(const char *&data, int &size)
 
 class Scanner {
 public:
-    Scanner(QIODevice &device, GpxTrackBuilder &builder, std::vector<GpxSkip> &skips,
+    Scanner(QIODevice &device, GpxTrackBuilder &builder, GpxSkips &skips,
             const std::function<void(qint64)> &progress)
         : device(device), builder(builder), skips(skips), progress(progress)
     {}
@@ -93,7 +93,7 @@ private:
 
     QIODevice &device;
     GpxTrackBuilder &builder;
-    std::vector<GpxSkip> &skips;
+    GpxSkips &skips;
     const std::function<void(qint64)> &progress;
 
     QByteArray buffer;
@@ -429,7 +429,7 @@ void Scanner::finishPoint(int at)
     const char *reason = builder.addPoint(pointKind, latitude.text(), longitude.text(), time.text(),
                                           elevation.text());
     if (reason != nullptr) {
-        skips.push_back({lineAt(at), reason});
+        skips.add(lineAt(at), reason);
     }
     if (++points % progressEvery == 0) {
         progress(bufferOffset + at);
@@ -438,7 +438,7 @@ void Scanner::finishPoint(int at)
 
 } // namespace
 
-bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, std::vector<GpxSkip> &skips,
+bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, GpxSkips &skips,
              const std::function<void(qint64)> &progress)
 {
     Scanner scanner(device, builder, skips, progress);

@@ -74,7 +74,7 @@ Coordinates coordinatesOf(const QByteArray &text, char separator)
 class KmlReader {
 public:
     KmlReader(QIODevice &device, GpsSource &source, Track &track, std::function<qint64()> bytesRead)
-        : xml(&device), source(source), track(track), bytesRead(std::move(bytesRead))
+        : guard(device), xml(&guard), source(source), track(track), bytesRead(std::move(bytesRead))
     {}
 
     GpsReadResult read();
@@ -82,6 +82,9 @@ public:
 private:
     void readTrack();
     void readPlacemark();
+    void readTimeStamp(std::optional<TimeMs> &time, bool &hasTime);
+    void readPoint(Coordinates &point, bool &hasPoint);
+    void pair(bool &first);
     // The element's text, in `bytes`.
     const QByteArray &elementText()
     {
@@ -96,13 +99,19 @@ private:
     void add(TimeMs time, const Coordinates &at, bool startsSegment);
     void skip(const char *reason) { source.skip(xml.lineNumber(), QString::fromLatin1(reason)); }
 
+    XmlGuard guard;
     QXmlStreamReader xml;
     GpsSource &source;
     Track &track;
     std::function<qint64()> bytesRead;
     QByteArray bytes;
+    // A track's "when"s and "gx:coord"s not yet paired, from their first unpaired one on.
     std::vector<std::optional<TimeMs>> whens;
+    std::vector<Coordinates> coords;
+    std::size_t whensPaired = 0;
+    std::size_t coordsPaired = 0;
     qint64 fixes = 0;
+    qint64 linesWithoutTimes = 0;
 };
 
 GpsReadResult KmlReader::read()
@@ -117,10 +126,9 @@ GpsReadResult KmlReader::read()
             readPlacemark();
         }
     }
-    if (xml.hasError()) {
-        return xmlDamage(xml);
-    }
-    return {};
+    GpsReadResult result = xmlEnding(xml, guard);
+    result.linesWithoutTimes = linesWithoutTimes;
+    return result;
 }
 
 void KmlReader::add(TimeMs time, const Coordinates &at, bool startsSegment)
@@ -133,76 +141,124 @@ void KmlReader::add(TimeMs time, const Coordinates &at, bool startsSegment)
     }
 }
 
-// gx:Track: its "when"s first, then as many "gx:coord"s, paired in order.
+// The next "when" and "gx:coord" that have not met yet, as soon as both are there.
+void KmlReader::pair(bool &first)
+{
+    if (whensPaired == whens.size() || coordsPaired == coords.size()) {
+        return;
+    }
+    const std::optional<TimeMs> &time = whens[whensPaired++];
+    const Coordinates &at = coords[coordsPaired++];
+    if (!time) {
+        skip("time not understood");
+    } else if (!at.valid) {
+        skip("point without a valid position");
+    } else {
+        add(*time, at, first);
+        first = false;
+    }
+    // Once one side is all paired, the other keeps only what is waiting.
+    if (whensPaired == whens.size()) {
+        whens.clear();
+        whensPaired = 0;
+    }
+    if (coordsPaired == coords.size()) {
+        coords.clear();
+        coordsPaired = 0;
+    }
+}
+
+// gx:Track: the n-th "when" goes with the n-th "gx:coord", in whatever order they come (most
+// writers give all times first, some each coordinate before its time).
 void KmlReader::readTrack()
 {
     whens.clear();
-    std::size_t coords = 0;
+    coords.clear();
+    whensPaired = coordsPaired = 0;
     bool first = true;
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("when")) {
             whens.push_back(elementTime());
+            pair(first);
         } else if (xml.name() == QLatin1String("coord")) {
-            const Coordinates at = coordinatesOf(elementText(), ' ');
-            if (coords >= whens.size()) {
-                skip("coordinate without a time");
-            } else if (!whens[coords]) {
-                skip("time not understood");
-            } else if (!at.valid) {
-                skip("point without a valid position");
-            } else {
-                add(*whens[coords], at, first);
-                first = false;
-            }
-            ++coords;
+            coords.push_back(coordinatesOf(elementText(), ' '));
+            pair(first);
         } else {
             xml.skipCurrentElement();
         }
     }
-    for (std::size_t i = coords; i < whens.size() && !xml.hasError(); ++i) {
+    if (xml.hasError()) {
+        return;
+    }
+    for (std::size_t i = whensPaired; i < whens.size(); ++i) {
         skip("time without a coordinate");
+    }
+    for (std::size_t i = coordsPaired; i < coords.size(); ++i) {
+        skip("coordinate without a time");
+    }
+}
+
+void KmlReader::readTimeStamp(std::optional<TimeMs> &time, bool &hasTime)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("when")) {
+            hasTime = true;
+            time = elementTime();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+void KmlReader::readPoint(Coordinates &point, bool &hasPoint)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("coordinates")) {
+            hasPoint = true;
+            point = coordinatesOf(elementText(), ',');
+        } else {
+            xml.skipCurrentElement();
+        }
     }
 }
 
 // A placemark with a time stamp and a point; anything else in it (a gx:Track) is read as well.
+// Geometry collections are entered level by level, without recursion: their depth is the
+// file's to choose.
 void KmlReader::readPlacemark()
 {
     std::optional<TimeMs> time;
     bool hasTime = false;
     Coordinates point;
     bool hasPoint = false;
-    const std::function<void()> readChildren = [&] {
-        while (xml.readNextStartElement()) {
-            const QStringRef name = xml.name();
-            if (name == QLatin1String("Track")) {
-                readTrack();
-            } else if (name == QLatin1String("TimeStamp")) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("when")) {
-                        hasTime = true;
-                        time = elementTime();
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-            } else if (name == QLatin1String("Point")) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("coordinates")) {
-                        hasPoint = true;
-                        point = coordinatesOf(elementText(), ',');
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-            } else if (name == QLatin1String("MultiGeometry") ||
-                       name == QLatin1String("MultiTrack")) {
-                readChildren();
-            } else {
-                xml.skipCurrentElement();
+    int depth = 0; // of open MultiGeometry and MultiTrack elements
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth-- == 0) {
+                break; // the placemark's end
             }
+            continue;
         }
-    };
-    readChildren();
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const QStringRef name = xml.name();
+        if (name == QLatin1String("Track")) {
+            readTrack();
+        } else if (name == QLatin1String("TimeStamp")) {
+            readTimeStamp(time, hasTime);
+        } else if (name == QLatin1String("Point")) {
+            readPoint(point, hasPoint);
+        } else if (name == QLatin1String("MultiGeometry") || name == QLatin1String("MultiTrack")) {
+            ++depth;
+        } else {
+            if (name == QLatin1String("LineString")) {
+                ++linesWithoutTimes;
+            }
+            xml.skipCurrentElement();
+        }
+    }
     if (!hasPoint || xml.hasError()) {
         return; // a line, a polygon or a track: no single fix
     }
@@ -235,11 +291,36 @@ GpsReadResult readKmz(GpsSource &source, Track &track)
     case KmzDocument::Opened::NoKml:
         result.status = GpsReadResult::Status::NoKmlInArchive;
         return result;
-    case KmzDocument::Opened::Ok:
+    case KmzDocument::Opened::Encrypted:
+        result.status = GpsReadResult::Status::EntryEncrypted;
+        break;
+    case KmzDocument::Opened::UnknownMethod:
+        result.status = GpsReadResult::Status::EntryMethod;
+        result.damagedAt = document.compressionMethod();
+        break;
+    case KmzDocument::Opened::TooLarge:
+        result.status = GpsReadResult::Status::EntryTooLarge;
+        break;
+    case KmzDocument::Opened::Ok: {
+        KmlReader reader(document, source, track,
+                         [&document] { return document.archivePosition(); });
+        result = reader.read();
+        switch (document.problem()) {
+        case KmzDocument::Problem::TooLarge:
+            result = GpsReadResult::stopped(GpsReadResult::Status::EntryTooLarge, 0);
+            break;
+        case KmzDocument::Problem::Checksum:
+            result = GpsReadResult::stopped(GpsReadResult::Status::EntryChecksum, 0);
+            break;
+        case KmzDocument::Problem::Damaged:
+        case KmzDocument::Problem::None:
+            break;
+        }
         break;
     }
-    KmlReader reader(document, source, track, [&document] { return document.archivePosition(); });
-    return reader.read();
+    }
+    result.entry = document.entryName();
+    return result;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "kmzdocument.h"
 
-#include <array>
 #include <climits>
 #include <unzip.h>
 
@@ -72,30 +71,73 @@ KmzDocument::Opened KmzDocument::openKml()
         return Opened::NotAnArchive;
     }
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        std::array<char, 512> name{};
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            return Opened::NotAnArchive;
+        }
+        // The name in full (the zip format allows 64 KiB), and no terminating NUL is relied on.
+        QByteArray entry(int(info.size_filename), '\0');
+        if (unzGetCurrentFileInfo64(zip, &info, entry.data(), uLong(entry.size()), nullptr, 0,
                                     nullptr, 0) != UNZ_OK) {
             return Opened::NotAnArchive;
         }
-        if (QByteArray(name.data()).toLower().endsWith(".kml")) {
-            if (unzOpenCurrentFile(zip) != UNZ_OK) {
-                return Opened::NotAnArchive;
-            }
-            entryOpen = true;
-            QIODevice::open(QIODevice::ReadOnly);
-            return Opened::Ok;
+        if (!entry.toLower().endsWith(".kml")) {
+            continue;
         }
+        name = QString::fromUtf8(entry);
+        method = int(info.compression_method);
+        if ((info.flag & 1U) != 0) {
+            return Opened::Encrypted;
+        }
+        if (method != 0 && method != Z_DEFLATED) {
+            return Opened::UnknownMethod;
+        }
+        // This minizip leaves the sizes of a zip64 entry at 0xFFFFFFFF: then only reading tells.
+        declaredSize = info.uncompressed_size == 0xFFFFFFFFU ? -1 : qint64(info.uncompressed_size);
+        expectedCrc = info.crc;
+        if (declaredSize > largestKmzEntry) {
+            return Opened::TooLarge;
+        }
+        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+            return Opened::NotAnArchive;
+        }
+        entryOpen = true;
+        QIODevice::open(QIODevice::ReadOnly);
+        return Opened::Ok;
     }
     return Opened::NoKml;
 }
 
 qint64 KmzDocument::readData(char *data, qint64 maxSize)
 {
+    if (trouble != Problem::None || !entryOpen) {
+        return -1;
+    }
+    if (maxSize <= 0) {
+        return 0; // QIODevice asks for nothing at times; that is no end
+    }
     const int got = unzReadCurrentFile(zip, data, unsigned(qMin<qint64>(maxSize, INT_MAX / 2)));
     if (got < 0) {
+        trouble = Problem::Damaged;
         setErrorString(QStringLiteral("the KMZ archive is damaged"));
         return -1;
     }
-    return got;
+    inflated += got;
+    if (inflated > largestKmzEntry) {
+        trouble = Problem::TooLarge;
+        return -1;
+    }
+    if (got > 0) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(got));
+        return got;
+    }
+    // The end: checked here rather than by minizip, which skips the check where it does not
+    // know the size.
+    entryOpen = false;
+    unzCloseCurrentFile(zip);
+    if (crc != expectedCrc || (declaredSize >= 0 && inflated != declaredSize)) {
+        trouble = Problem::Checksum;
+        return -1;
+    }
+    return 0;
 }

@@ -17,7 +17,8 @@ QString recognizeTcx(const QByteArray &start)
 
 class TcxReader {
 public:
-    TcxReader(GpsSource &source, Track &track) : xml(&source.file()), source(source), track(track)
+    TcxReader(GpsSource &source, Track &track)
+        : guard(source.file()), xml(&guard), source(source), track(track)
     {}
 
     GpsReadResult read()
@@ -33,10 +34,7 @@ public:
                 readTrackpoint(breakPending);
             }
         }
-        if (xml.hasError()) {
-            return xmlDamage(xml);
-        }
-        return {};
+        return xmlEnding(xml, guard);
     }
 
 private:
@@ -101,6 +99,7 @@ private:
         }
     }
 
+    XmlGuard guard;
     QXmlStreamReader xml;
     GpsSource &source;
     Track &track;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -30,19 +31,170 @@ bool digitsAt(const char *data, int size, int at, int count, int &value)
 
 } // namespace
 
-XmlRoot xmlRootOf(const QByteArray &start)
-{
-    XmlRoot root;
-    QXmlStreamReader xml(start);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement) {
-            root.name = xml.name().toString();
-            root.namespaceUri = xml.namespaceUri().toString();
-            root.version = xml.attributes().value(QLatin1String("version")).toString();
-            break;
+namespace {
+
+// Reads the markup before the root element and the root's tag, byte by byte.
+class PrologScanner {
+public:
+    explicit PrologScanner(const QByteArray &bytes) : data(bytes.constData()), size(bytes.size())
+    {
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            at = 3;
         }
     }
-    return root;
+
+    XmlRoot root()
+    {
+        for (;;) {
+            skipBlanks();
+            if (startsWith("<?")) {
+                skipPast("?>");
+            } else if (startsWith("<!--")) {
+                skipPast("-->");
+            } else if (startsWith("<!")) {
+                skipDeclaration();
+            } else if (startsWith("<")) {
+                return rootTag();
+            } else {
+                return {};
+            }
+            if (at > size) {
+                return {};
+            }
+        }
+    }
+
+private:
+    bool startsWith(const char *text) const
+    {
+        const int length = int(std::strlen(text));
+        return at + length <= size && std::memcmp(data + at, text, std::size_t(length)) == 0;
+    }
+    void skipBlanks()
+    {
+        while (at < size && isBlank(data[at])) {
+            ++at;
+        }
+    }
+    void skipPast(const char *text)
+    {
+        const QByteArray rest = QByteArray::fromRawData(data + at, size - at);
+        const int found = rest.indexOf(text);
+        at = found < 0 ? size + 1 : at + found + int(std::strlen(text));
+    }
+    // A DOCTYPE, with its internal subset in brackets.
+    void skipDeclaration()
+    {
+        int brackets = 0;
+        char quote = 0;
+        for (at += 2; at < size; ++at) {
+            const char c = data[at];
+            if (quote != 0) {
+                if (c == quote) {
+                    quote = 0;
+                }
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                ++at;
+                return;
+            }
+        }
+        at = size + 1;
+    }
+    static bool endsName(char c) { return isBlank(c) || c == '/' || c == '>' || c == '='; }
+    QByteArray name()
+    {
+        const int from = at;
+        while (at < size && !endsName(data[at])) {
+            ++at;
+        }
+        return {data + from, at - from};
+    }
+    XmlRoot rootTag()
+    {
+        ++at;
+        const QByteArray qualified = name();
+        if (qualified.isEmpty() || at >= size) {
+            return {};
+        }
+        const int colon = qualified.indexOf(':');
+        const QByteArray prefix = colon < 0 ? QByteArray() : qualified.left(colon);
+        XmlRoot root;
+        root.name = QString::fromUtf8(qualified.mid(colon + 1));
+        const QByteArray namespaceAttribute = prefix.isEmpty() ? "xmlns" : "xmlns:" + prefix;
+        // The attributes as far as the start holds them.
+        for (;;) {
+            skipBlanks();
+            if (at >= size || data[at] == '>' || data[at] == '/') {
+                break;
+            }
+            const QByteArray attribute = name();
+            skipBlanks();
+            if (at >= size || data[at] != '=') {
+                break;
+            }
+            ++at;
+            skipBlanks();
+            if (at >= size || (data[at] != '"' && data[at] != '\'')) {
+                break;
+            }
+            const char quote = data[at++];
+            const int from = at;
+            while (at < size && data[at] != quote) {
+                ++at;
+            }
+            if (at >= size) {
+                break;
+            }
+            const QString value = QString::fromUtf8(data + from, at - from);
+            ++at;
+            if (attribute == namespaceAttribute) {
+                root.namespaceUri = value;
+            } else if (attribute == "version") {
+                root.version = value;
+            }
+        }
+        return root;
+    }
+
+    const char *data;
+    int size;
+    int at = 0;
+};
+
+} // namespace
+
+XmlRoot xmlRootOf(const QByteArray &start)
+{
+    return PrologScanner(start).root();
+}
+
+bool isUtf16Xml(const QByteArray &start)
+{
+    QByteArray bytes = start.left(512);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        bytes.remove(0, 2);
+    }
+    // Blanks, then '<', each in two bytes: one of them NUL.
+    int at = 0;
+    while (at + 1 < bytes.size()) {
+        const char first = bytes[at];
+        const char second = bytes[at + 1];
+        const char c = first == 0 ? second : second == 0 ? first : char(1);
+        if (c == '<') {
+            return true;
+        }
+        if (!isBlank(c)) {
+            return false;
+        }
+        at += 2;
+    }
+    return false;
 }
 
 std::optional<TimeMs> parseXmlDateTime(const char *data, int size)
@@ -179,7 +331,18 @@ void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer)
     }
 }
 
-GpsReadResult xmlDamage(const QXmlStreamReader &xml)
+GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard)
 {
-    return GpsReadResult::damaged(xml.errorString(), xml.lineNumber());
+    switch (guard.limitHit()) {
+    case XmlGuard::Limit::Token:
+        return GpsReadResult::stopped(GpsReadResult::Status::XmlTokenTooLong, guard.limitLine());
+    case XmlGuard::Limit::Nesting:
+        return GpsReadResult::stopped(GpsReadResult::Status::XmlTooDeep, guard.limitLine());
+    case XmlGuard::Limit::None:
+        break;
+    }
+    if (xml.hasError()) {
+        return GpsReadResult::damaged(xml.errorString(), xml.lineNumber());
+    }
+    return {};
 }

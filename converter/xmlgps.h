@@ -3,6 +3,7 @@
 
 #include "gpsformat.h"
 #include "timeparse.h"
+#include "xmlguard.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,13 +12,17 @@
 
 // What the XML GPS formats (GPX, TCX, KML) share.
 
-// The root element of an XML document, from its first bytes.
+// The root element of an XML document, from its first bytes. Only the markup before the root
+// and the root's tag are looked at: the text of the document may be in any encoding, or even
+// damaged, and the root still tells the format.
 struct XmlRoot {
     QString name; // local name, empty when the bytes are no XML document
     QString namespaceUri;
     QString version; // the root's "version" attribute
 };
 XmlRoot xmlRootOf(const QByteArray &start);
+// Whether the bytes start an XML document in UTF-16 (with or without a byte order mark).
+bool isUtf16Xml(const QByteArray &start);
 
 // Both below take at most 48 characters besides the blanks around them (a time's fraction at
 // most 9 digits), so that a reader may keep them in a small buffer of its own.
@@ -36,7 +41,8 @@ void toLatin1Into(const QStringRef &text, QByteArray &buffer);
 // made for it. The text of child elements is left out.
 void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer);
 
-// Where and why a QXmlStreamReader stopped.
-GpsReadResult xmlDamage(const QXmlStreamReader &xml);
+// How a QXmlStreamReader that reads through `guard` ended: at the end, at a limit of the
+// guard, or at damage (where and why).
+GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard);
 
 #endif

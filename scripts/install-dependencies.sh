@@ -4,7 +4,8 @@
 # independent KML reader; GPSBabel, which writes GPX, TCX, KML and FIT logs for the GPS log
 # readers to read; the locales, for reading numbers under a locale whose decimal separator is a
 # comma; Node.js with the npm packages of tests/npm, and unzip, for reading the KMZ's doc.kml
-# against the OGC KML 2.2 schema and through togeojson, as web maps read it).
+# against the OGC KML 2.2 schema and through togeojson, as web maps read it; Python, which makes
+# the large hostile inputs of scripts/check-hostile-inputs.sh).
 set -euo pipefail
 
 packages=(
@@ -21,7 +22,7 @@ packages=(
     file
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin gpsbabel locales-all unzip)
+    packages+=(gdal-bin gpsbabel locales-all unzip python3)
     # Any Node.js and npm already on the machine will do.
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)

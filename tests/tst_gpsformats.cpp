@@ -348,6 +348,31 @@ void GpsFormatsTest::tcxAndKml_data()
         << "(KML)"
         << QStringList{fixA, fixB, "| " + fixC, "2026-06-03T10:00:03Z 2.000000 1.000000 3.0"}
         << "1 item skipped: 1 placemark without a time stamp";
+    // As Google's My Tracks wrote them: each coordinate before its time, with and without the
+    // gx: prefix on the track; a coordinate left over is counted. The start placemark and the
+    // first point are one fix, and the track breaks after it.
+    const QByteArray myTracks =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+        "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document><Placemark><name>start</name>"
+        "<TimeStamp><when>2026-06-03T10:00:00Z</when></TimeStamp><Point><coordinates>8.25,47.5,"
+        "400.5</coordinates></Point></Placemark><Placemark><%1Track><gx:coord>8.25 47.5 400.5"
+        "</gx:coord><when>2026-06-03T10:00:00Z</when>\n<gx:coord>8.26 47.6</gx:coord>"
+        "<when>2026-06-03T10:00:01Z</when>\n<gx:coord>-8.27 -47.7</gx:coord><when>2026-06-03T"
+        "10:00:02Z</when>\n<gx:coord>1 2</gx:coord></%1Track></Placemark></Document></kml>";
+    for (const char *prefix : {"gx:", ""}) {
+        QTest::addRow("KML: each gx:coord before its when, track prefix \"%s\"", prefix)
+            << QByteArray(myTracks).replace("%1", prefix) << "(KML)"
+            << QStringList{fixA, "| " + fixB, fixC}
+            << "1 item skipped: 1 coordinate without a time";
+    }
+    QTest::newRow("KML: times and coordinates mixed, more times")
+        << QByteArray("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><Track>"
+                      "<when>2026-06-03T10:00:00Z</when><coord>8.25 47.5 400.5</coord>"
+                      "<when>2026-06-03T10:00:01Z</when><when>2026-06-03T10:00:02Z</when>"
+                      "<coord>8.26 47.6</coord><when>2026-06-03T10:00:03Z</when>"
+                      "<coord>-8.27 -47.7</coord></Track></Placemark></kml>")
+        << "(KML)" << QStringList{fixA, fixB, "2026-06-03T10:00:02Z -47.700000 -8.270000"}
+        << "1 item skipped: 1 time without a coordinate";
 }
 
 void GpsFormatsTest::tcxAndKml()
@@ -419,30 +444,39 @@ void GpsFormatsTest::damagedFiles()
     QVERIFY2((read.output + read.error).contains(message), qPrintable(read.output + read.error));
 }
 
-// A 100 MB text node, where a value is read and where nothing is: no hang, bounded memory.
+// A 100 MB text node, where a value is read and where nothing is: no hang, bounded memory; a
+// text that QXmlStreamReader would have to hold whole stops at the limit, with an error.
 void GpsFormatsTest::hugeTextNode_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("in a description") << QByteArray("<gpx version=\"1.1\"><trk><trkseg>" + pointA +
-                                                    "<trkpt lat=\"1\" lon=\"2\">"
-                                                    "<time>2026-06-03T10:00:01Z</time><desc>")
-                                      << QByteArray("</desc></trkpt></trkseg></trk></gpx>") << true;
+    QTest::newRow("in a description")
+        << QByteArray("<gpx version=\"1.1\"><trk><trkseg>" + pointA +
+                      "<trkpt lat=\"1\" lon=\"2\">"
+                      "<time>2026-06-03T10:00:01Z</time><desc>")
+        << QByteArray("</desc></trkpt></trkseg></trk></gpx>") << QString();
     QTest::newRow("in a time") << QByteArray("<gpx version=\"1.1\"><trk><trkseg>" + pointA +
                                              "<trkpt lat=\"1\" "
                                              "lon=\"2\"><time>")
-                               << QByteArray("</time></trkpt></trkseg></trk></gpx>") << true;
+                               << QByteArray("</time></trkpt></trkseg></trk></gpx>")
+                               << "holds at line 1 a single XML text, comment or tag longer than "
+                                  "64 MiB";
     QTest::newRow("never closed") << QByteArray("<gpx version=\"1.1\"><trk><trkseg><desc>")
-                                  << QByteArray() << false;
+                                  << QByteArray() << "longer than 64 MiB";
+    QTest::newRow("TCX time") << QByteArray("<TrainingCenterDatabase><Activities><Activity><Lap>"
+                                            "<Track><Trackpoint><Time>")
+                              << QByteArray("</Time></Trackpoint></Track></Lap></Activity>"
+                                            "</Activities></TrainingCenterDatabase>")
+                              << "longer than 64 MiB";
 }
 
 void GpsFormatsTest::hugeTextNode()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    QFETCH(bool, ok);
+    QFETCH(QString, error);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.gpx"));
@@ -459,8 +493,8 @@ void GpsFormatsTest::hugeTextNode()
     QElapsedTimer clock;
     clock.start();
     const Read read = readLog(path);
-    QCOMPARE(read.ok, ok);
-    QVERIFY(read.ok ? read.track.size() >= 1 : read.error.contains(QStringLiteral("damaged")));
+    QCOMPARE(read.ok, error.isEmpty());
+    QVERIFY2(read.ok ? read.track.size() >= 1 : read.error.contains(error), qPrintable(read.error));
     QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
 }
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     scanned.open(QIODevice::ReadOnly);
     Track fast;
     GpxTrackBuilder builder(fast);
-    std::vector<GpxSkip> skips;
+    GpxSkips skips;
     if (!scanGpx(scanned, builder, skips, [](qint64) {})) {
         return 0;
     }
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The scanner accepts a little that XML does not (text after the root, say); there the
     // parser stops early. Up to that point both must agree.
     if (result.status == GpsReadResult::Status::Read &&
-        (full.size() != fast.size() || qint64(skips.size()) != skipLog.total())) {
+        (full.size() != fast.size() || skips.total() != skipLog.total())) {
         __builtin_trap();
     }
     for (std::size_t i = 0; i < qMin(full.size(), fast.size()); ++i) {

@@ -1,0 +1,77 @@
+#ifndef PENDRIX_XMLGUARD_H
+#define PENDRIX_XMLGUARD_H
+
+#include <QIODevice>
+
+// The limits of the XML GPS readers (GPX, TCX, KML), stated in docs/converter.md.
+//
+// QXmlStreamReader keeps a whole text run, comment, tag or DOCTYPE in memory until it ends,
+// so one that never ends would take all memory; and nesting costs memory per level.
+constexpr qint64 longestXmlToken = qint64{64} << 20;
+constexpr int deepestXmlNesting = 1000;
+
+// Lies between a log and QXmlStreamReader and passes the bytes on, following the markup just
+// far enough to know how long the current token is and how deep the elements nest. When a
+// limit is passed it ends the input there: the parser then stops with a premature end, and
+// limitHit() says why.
+//
+// A document in UTF-8 (declared so, or without a declared encoding) that holds bytes that are
+// no UTF-8, as programs write that take Latin-1 for UTF-8, has each such byte passed on as the
+// Latin-1 character it is; the parser would otherwise stop there as at damage.
+class XmlGuard : public QIODevice {
+public:
+    enum class Limit { None, Token, Nesting };
+
+    explicit XmlGuard(QIODevice &source);
+
+    bool isSequential() const override { return true; }
+    Limit limitHit() const { return limit; }
+    // The line on which the token that passed the limit starts (or the element that is too
+    // deep).
+    qint64 limitLine() const { return tokenLine; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char * /*data*/, qint64 /*size*/) override { return -1; }
+
+private:
+    enum class State {
+        Text,
+        Open,         // after '<'
+        Bang,         // after "<!"
+        CommentStart, // after "<!-"
+        Comment,
+        CData,
+        Instruction,
+        Declaration,
+        StartTag,
+        EndTag,
+    };
+
+    // Follows data[0…size); false when a limit is passed.
+    bool follow(const char *data, qint64 size);
+    // Whether the first bytes declare an encoding other than UTF-8.
+    static bool declaresOtherEncoding(const QByteArray &start);
+    // Appends data[0…size) to `pending` as valid UTF-8; keeps an incomplete sequence at the end
+    // for the next call unless `atEnd`.
+    void appendRepaired(const char *data, qint64 size, bool atEnd);
+    void startToken(State next);
+
+    QIODevice &source;
+    bool firstRead = true;
+    bool repairs = true;
+    QByteArray raw;     // read from the source, not passed on yet
+    QByteArray pending; // to be passed on
+    qint64 pendingAt = 0;
+    State state = State::Text;
+    qint64 tokenBytes = 0;
+    qint64 line = 1;
+    qint64 tokenLine = 1;
+    int depth = 0;
+    int run = 0;      // closing characters seen in a row ('-', ']', '?', '/')
+    char quote = 0;   // the open quote inside a tag or declaration
+    int brackets = 0; // the internal subset of a DOCTYPE
+    Limit limit = Limit::None;
+};
+
+#endif
