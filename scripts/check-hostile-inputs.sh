@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the converter on inputs too large for the test suite, made here at run time: KMZs whose
 # KML inflates to gigabytes, deep nesting, a GPX of 600 MB, a settings file of one 1 GiB line
-# and one of 1 GB of NUL bytes, FIFOs for every input, and a UBX log over 2 GiB. Each run is
+# and one of 1 GB of NUL bytes, FIFOs for every input, and UBX and FIT logs over 2 GiB. Each run is
 # limited as an unlucky user's machine would be: 60 seconds and 4 GiB of address space. Each
 # must end with its exit code and message, and leave the KMZ that was at the output path
 # byte for byte as it was.
@@ -145,6 +145,13 @@ with open(sys.argv[1], 'wb') as log:
     log.write(nav_pvt(10, 475001000))
 EOF
 check "UBX log of 3 GiB, a fix at each end" 0 "2 fixes" "$gps"
+rm -f "$gps"
+
+# A FIT log of 3 GiB, every checksum right, a fix in each MiB: read to its end in pieces.
+gps="$work/gps.fit"
+python3 "$here/make-large-gps-log.py" fit "$gps" $((3 << 30))
+printf 'time,cps\n2026-06-03T08:00:05Z,1\n2026-06-03T08:50:00Z,2\n' >"$work/fit-px.txt"
+check "FIT log of 3 GiB" 0 "3,0[0-9][0-9] fixes" "$gps" "$work/fit-px.txt"
 rm -f "$gps"
 
 if [ "$failures" -ne 0 ]; then
