@@ -14,10 +14,10 @@ bool PxLog::open(const QString &path, QString &error)
     log = std::make_unique<DelimitedLog>(file.lines(), skips);
     if (!log->readHeader()) {
         if (const qint64 line = log->headerTooLongAt()) {
-            error = QStringLiteral("Line %1 of the PX log %2, its header line, is longer than %3. "
-                                   "Check that you chose the PX log.")
-                        .arg(QString::number(line), QDir::toNativeSeparators(path),
-                             longestLineText());
+            error =
+                QStringLiteral("Line %1 of the PX log %2, its header line, is longer than %3. "
+                               "Check that you chose the PX log.")
+                    .arg(QString::number(line), QDir::toNativeSeparators(path), longestLineText());
         } else {
             error = QStringLiteral("The PX log has no header line: its first line that is not a "
                                    "comment must name the columns.");

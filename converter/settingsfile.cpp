@@ -29,8 +29,9 @@ bool readSettingsFile(const QString &path, SettingsFileContents &contents, QStri
     const InputOpen opened =
         info.isDir() ? InputOpen::Unreadable : openRegularFile(file, path, why);
     if (opened == InputOpen::NotRegularFile) {
-        error = QStringLiteral("The settings file %1 %2. Remove it or put a text file in its place.")
-                    .arg(shown, notRegularFileText());
+        error =
+            QStringLiteral("The settings file %1 %2. Remove it or put a text file in its place.")
+                .arg(shown, notRegularFileText());
         return false;
     }
     if (opened != InputOpen::Opened) {

@@ -8,8 +8,8 @@
 #include <memory>
 
 // Opens a log after the checks every log must pass: it exists, is a readable regular file
-// and is not empty. `role` names the log in messages ("GPS log", "PX log"). The file's first bytes (up to
-// 64 KiB) are peeked into `start`.
+// and is not empty. `role` names the log in messages ("GPS log", "PX log"). The file's first bytes
+// (up to 64 KiB) are peeked into `start`.
 bool openLogFile(QFile &file, const QString &path, const QString &role, QByteArray &start,
                  QString &error);
 // The error for a log that holds binary data where text is expected.
