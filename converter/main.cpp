@@ -6,6 +6,27 @@
 #include <QGuiApplication>
 #include <csignal>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shellapi.h>
+
+namespace {
+
+QStringList windowsArguments()
+{
+    QStringList arguments;
+    int count = 0;
+    wchar_t **words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; words != nullptr && i < count; ++i) {
+        arguments.append(QString::fromWCharArray(words[i]));
+    }
+    LocalFree(words);
+    return arguments;
+}
+
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
     // The legend is drawn with fonts, which need a GUI application, but nothing is ever shown:
@@ -25,10 +46,19 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
+#ifdef Q_OS_WIN
+    // Windows hands programs their arguments as UTF-16; argv holds them converted to the ANSI
+    // code page, where a Cyrillic or Chinese folder name would be lost.
+    // (QCoreApplication::arguments() would give only the program name: Qt was handed one
+    // argument above.)
+    Q_UNUSED(argc)
+    const QStringList arguments = windowsArguments();
+#else
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
+#endif
 
     QFile standardOutput;
     standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);

@@ -10,10 +10,15 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <psapi.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,7 +35,17 @@ QString details(MainWindow &window)
 
 bool processIsGone(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no process has that id
+    }
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+#endif
 }
 
 // A line as the fake converter's flood writes it.
@@ -65,11 +80,19 @@ QString topLineInView(MainWindow &window)
 
 qint64 residentBytes()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        return -1;
+    }
+    return qint64(counters.WorkingSetSize);
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) {
         return -1;
     }
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -189,9 +191,14 @@ void PathMemoryTest::unopenableFileStoresNothing()
 
 void PathMemoryTest::unwritableWorkingDirectoryStoresNothing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Qt takes no folder's write permission away on Windows (only the read-only "
+          "attribute, which folders ignore).");
+#else
     if (geteuid() == 0) {
         QSKIP("The superuser may write into any folder.");
     }
+#endif
     QVERIFY(QFile::setPermissions(QDir::currentPath(), QFile::ReadOwner | QFile::ExeOwner));
     useFakeConverter({"exit:0"});
     {
