@@ -3,7 +3,8 @@
 # missing. With --tests, also the tools that the tests use beyond the build (GDAL's ogrinfo, an
 # independent KML reader; GPSBabel, which writes GPX, TCX, KML and FIT logs for the GPS log
 # readers to read; the locales, for reading numbers under a locale whose decimal separator is a
-# comma).
+# comma). With --windows, what the Windows cross build, its packages and its tests under Wine
+# need (scripts/build-windows.sh, scripts/build-qt-windows.sh, scripts/check-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -19,9 +20,22 @@ packages=(
     # cpack's Debian generator reads the programs' architecture with it.
     file
 )
-if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin gpsbabel locales-all)
-fi
+for option in "$@"; do
+    case $option in
+    --tests) packages+=(gdal-bin gpsbabel locales-all) ;;
+    --windows)
+        # The compiler; dpkg-dev and patch to unpack and patch Debian's zlib, minizip and qtbase
+        # sources (perl for Qt's configure); zip and nsis for the packages; Wine, Xvfb and
+        # xdotool to run and drive the programs.
+        packages+=(g++-mingw-w64-x86-64-posix dpkg-dev patch perl make xz-utils zip nsis
+            wine wine64 xvfb xauth xdotool)
+        ;;
+    *)
+        echo "Unknown option $option (--tests, --windows)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
