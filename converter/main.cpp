@@ -30,8 +30,11 @@ QStringList windowsArguments()
 int main(int argc, char *argv[])
 {
     // The legend is drawn with fonts, which need a GUI application, but nothing is ever shown:
-    // the converter runs the same without a display. (Windows needs no display for this.)
-#ifndef Q_OS_WIN
+    // the converter runs the same without a display. On Windows the platform's own plugin, the
+    // one linked in, draws with the system's fonts and needs no display either.
+#ifdef Q_OS_WIN
+    qputenv("QT_QPA_PLATFORM", "windows");
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     // Qt would take arguments such as "-reverse" for itself; every argument here is ours.

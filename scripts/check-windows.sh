@@ -51,9 +51,19 @@ sed 's/^/    /' "$scratch/work/path.ini"
 cat >"$scratch/drive-window.sh" <<'SCRIPT'
 set -euo pipefail
 wine "$PROGRAMS_WIN\\PendrixKMZGenerator.exe" &
-window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Pendrix KMZ Generator$' | head -n 1)
-echo "window up"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# Wine may replace a window it has just shown: take one that stays.
+geometry=
+for _ in $(seq 120); do
+    for window in $(xdotool search --onlyvisible --name '^Pendrix KMZ Generator$' 2>/dev/null); do
+        if geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+            break 2
+        fi
+    done
+    sleep 1
+done
+[ -n "$geometry" ] || { echo "the window did not come up" >&2; exit 1; }
+eval "$geometry"
+echo "window up: ${WIDTH}x${HEIGHT}"
 # The button row is the window's last row: Generate at the left, Exit third.
 xdotool mousemove --window "$window" 40 $((HEIGHT - 22)) click 1
 timeout 120 xdotool search --sync --onlyvisible --name '^Process Complete$' >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens the KMZ made from the example logs with GDAL's LIBKML driver, an independent KML
-# reader, and checks that it sees the track and every reading.
+# reader, and checks that it sees the track and every reading. CONVERTER_LAUNCHER, when set, runs
+# the converter (wine, for the Windows one).
 set -euo pipefail
 converter=$1
 examples=$2
@@ -9,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 # A configuration folder of its own, so that the developer's settings file is never read.
 export XDG_CONFIG_HOME="$scratch/config"
 
-"$converter" "$scratch/drive.kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
+${CONVERTER_LAUNCHER:-} "$converter" "$scratch/drive.kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
 summary=$(ogrinfo -ro -al -so "$scratch/drive.kmz" 2>&1)
 
 count_of() {

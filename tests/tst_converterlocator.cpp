@@ -21,7 +21,7 @@ void ConverterLocatorTest::locate_data()
     QTest::addColumn<QStringList>("converters");
     // Folders of the root, written joined with ":"; PATH joins them with the platform's separator.
     QTest::addColumn<QString>("pathVariable");
-    QTest::addColumn<QString>("expectedDir");  // empty: not found
+    QTest::addColumn<QString>("expectedDir"); // empty: not found
 
     QTest::newRow("beside the program") << QStringList{"app", "path1"} << "path1"
                                         << "app";

@@ -12,6 +12,7 @@
 #include <QTimer>
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
+// Needs windows.h first.
 #include <psapi.h>
 #else
 #include <cerrno>
@@ -329,7 +330,8 @@ void ConverterRunTest::converterThatCannotStart()
     if (reason.isEmpty()) {
         QVERIFY2(details(*window).contains(converter), qPrintable(details(*window)));
     } else {
-        QVERIFY2(details(*window).contains(scratchPath("bin")), qPrintable(details(*window)));
+        QVERIFY2(details(*window).contains(QDir::toNativeSeparators(scratchPath("bin"))),
+                 qPrintable(details(*window)));
     }
 }
 

@@ -24,6 +24,7 @@
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
+// Needs windows.h first.
 #include <shellapi.h>
 #else
 #include <unistd.h>
@@ -62,7 +63,8 @@ void recordArguments(const char *recordPath, int, char **)
     int count = 0;
     wchar_t **words = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; words != nullptr && i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
+        const int size =
+            WideCharToMultiByte(CP_UTF8, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
         std::string bytes(static_cast<std::size_t>(size), '\0'); // its NUL ends the argument
         WideCharToMultiByte(CP_UTF8, 0, words[i], -1, bytes.data(), size, nullptr, nullptr);
         record << bytes;
