@@ -295,11 +295,16 @@ void ConverterRunTest::converterThatCannotStart_data()
 
     QTest::newRow("missing") << QByteArray() << false
                              << "not beside this program nor in any folder of PATH";
+#ifdef Q_OS_WIN
+    // There the name, not a permission, makes a file a program; "MZ" starts every one.
+    QTest::newRow("not a program") << QByteArray("MZ garbage") << true << "";
+#else
     QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false
                                     << "not beside this program nor in any folder of PATH";
     QTest::newRow("not a program") << QByteArray("\x7f"
                                                  "ELF garbage")
                                    << true << "";
+#endif
 }
 
 void ConverterRunTest::converterThatCannotStart()
