@@ -53,7 +53,7 @@ set -euo pipefail
 wine "$PROGRAMS_WIN\\PendrixKMZGenerator.exe" &
 # Wine may replace a window it has just shown: take one that stays.
 geometry=
-for _ in $(seq 120); do
+for _ in $(seq 300); do
     for window in $(xdotool search --onlyvisible --name '^Pendrix KMZ Generator$' 2>/dev/null); do
         if geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
             break 2
