@@ -333,7 +333,8 @@ void ConverterRunTest::converterThatCannotStart()
     QVERIFY2(details(*window).startsWith("Could not start "), qPrintable(details(*window)));
     QVERIFY2(details(*window).contains(reason), qPrintable(details(*window)));
     if (reason.isEmpty()) {
-        QVERIFY2(details(*window).contains(converter), qPrintable(details(*window)));
+        QVERIFY2(details(*window).contains(QDir::toNativeSeparators(converter)),
+                 qPrintable(details(*window)));
     } else {
         QVERIFY2(details(*window).contains(QDir::toNativeSeparators(scratchPath("bin"))),
                  qPrintable(details(*window)));
