@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QProcess>
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace {
 // The details pane keeps the most recent lines only. A converter that floods its output would
@@ -25,6 +28,11 @@ MainWindow::MainWindow(QWidget *parent)
     // Standard error is never shown; kept in memory, a talkative converter would grow the window
     // without bound.
     converterProcess->setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+    // The converter is a console program: Windows would open a console window for it.
+    converterProcess->setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+#endif
     for (QLineEdit *field : {form->pxLine, form->gpsLine, form->kmzLine}) {
         field->installEventFilter(&pathDropFilter);
     }

@@ -52,7 +52,11 @@ int main(int argc, char **argv)
     for (long t = 0; t < fixes; ++t) {
         const std::time_t now = start + t;
         std::tm utc{};
+#ifdef _WIN32
+        gmtime_s(&utc, &now);
+#else
         gmtime_r(&now, &utc);
+#endif
         char hms[16];
         char dmy[16];
         std::strftime(hms, sizeof hms, "%H%M%S.00", &utc);

@@ -7,11 +7,35 @@
 #include <QGuiApplication>
 #include <csignal>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shellapi.h>
+
+namespace {
+
+QStringList windowsArguments()
+{
+    QStringList arguments;
+    int count = 0;
+    wchar_t **words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; words != nullptr && i < count; ++i) {
+        arguments.append(QString::fromWCharArray(words[i]));
+    }
+    LocalFree(words);
+    return arguments;
+}
+
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
     // The legend is drawn with fonts, which need a GUI application, but nothing is ever shown:
-    // the converter runs the same without a display. (Windows needs no display for this.)
-#ifndef Q_OS_WIN
+    // the converter runs the same without a display. On Windows the platform's own plugin, the
+    // one linked in, draws with the system's fonts and needs no display either.
+#ifdef Q_OS_WIN
+    qputenv("QT_QPA_PLATFORM", "windows");
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     // Qt would take arguments such as "-reverse" for itself; every argument here is ours.
@@ -28,10 +52,20 @@ int main(int argc, char *argv[])
 
     // Paths are taken byte for byte, so that a name that is not UTF-8 still opens its file.
     useByteExactPaths();
+
+#ifdef Q_OS_WIN
+    // Windows hands programs their arguments as UTF-16; argv holds them converted to the ANSI
+    // code page, where a Cyrillic or Chinese folder name would be lost.
+    // (QCoreApplication::arguments() would give only the program name: Qt was handed one
+    // argument above.)
+    Q_UNUSED(argc)
+    const QStringList arguments = windowsArguments();
+#else
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QFile::decodeName(argv[i]));
     }
+#endif
 
     QFile standardOutput;
     standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);

@@ -6,6 +6,8 @@
 # comma; Node.js with the npm packages of tests/npm, and unzip, for reading the KMZ's doc.kml
 # against the OGC KML 2.2 schema and through togeojson, as web maps read it; Python, which makes
 # the large hostile inputs of scripts/check-hostile-inputs.sh).
+# With --windows, what the Windows cross build, its packages and its tests under Wine need
+# (scripts/build-windows.sh, scripts/build-qt-windows.sh, scripts/check-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -21,12 +23,27 @@ packages=(
     # cpack's Debian generator reads the programs' architecture with it.
     file
 )
-if [ "${1:-}" = "--tests" ]; then
-    packages+=(gdal-bin gpsbabel locales-all unzip python3)
-    # Any Node.js and npm already on the machine will do.
-    command -v node >/dev/null || packages+=(nodejs)
-    command -v npm >/dev/null || packages+=(npm)
-fi
+for option in "$@"; do
+    case $option in
+    --tests)
+        packages+=(gdal-bin gpsbabel locales-all unzip python3)
+        # Any Node.js and npm already on the machine will do.
+        command -v node >/dev/null || packages+=(nodejs)
+        command -v npm >/dev/null || packages+=(npm)
+        ;;
+    --windows)
+        # The compiler; dpkg-dev and patch to unpack and patch Debian's zlib, minizip and qtbase
+        # sources (perl for Qt's configure); zip and nsis for the packages; Wine, Xvfb and
+        # xdotool to run and drive the programs.
+        packages+=(g++-mingw-w64-x86-64-posix dpkg-dev patch perl make xz-utils zip nsis
+            wine wine64 xvfb xauth xdotool)
+        ;;
+    *)
+        echo "Unknown option $option (--tests, --windows)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -44,7 +61,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ "${1:-}" = "--tests" ]; then
+if [[ " $* " == *" --tests "* ]]; then
     # The tests' npm packages, at the versions of the lock file, into tests/npm; from there the
     # tests read them without the network.
     npm_tests=$(cd "$(dirname "$0")/../tests/npm" && pwd)

@@ -24,7 +24,7 @@ for case in "drive:$examples/drive-gps.txt:$examples/drive-px.txt" \
     "reserved:$examples/drive-gps.txt:$data/px/reserved-names.txt" \
     "words:$scratch/lone-fix.txt:$scratch/words.txt"; do
     IFS=: read -r name gps px <<<"$case"
-    "$converter" "$scratch/$name.kmz" "$gps" "$px" >/dev/null
+    ${CONVERTER_LAUNCHER:-} "$converter" "$scratch/$name.kmz" "$gps" "$px" >/dev/null
     unzip -p "$scratch/$name.kmz" doc.kml >"$scratch/$name.kml"
 done
 node "$here/npm/validate-kml.js" "$scratch"/{drive,reserved,words}.kml

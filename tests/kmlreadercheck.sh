@@ -5,6 +5,7 @@
 #     to light as viridis runs; labels fully transparent; the track's line with no symbol;
 #   - a PX log whose columns are named "timestamp" (local time, +02:00), "Name" and "icon",
 #     which GDAL would merge into its own fields: the readings keep their UTC time and name.
+# CONVERTER_LAUNCHER, when set, runs the converter (wine, for the Windows one).
 set -euo pipefail
 converter=$1
 examples=$2
@@ -19,7 +20,7 @@ fail() {
 }
 
 kmz=$scratch/drive.kmz
-"$converter" "$kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
+${CONVERTER_LAUNCHER:-} "$converter" "$kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
 summary=$(ogrinfo -ro -al -so "$kmz" 2>&1)
 count_of() {
     printf '%s\n' "$summary" | awk -v layer="$1" '
@@ -67,7 +68,7 @@ echo "GDAL's style of the track: $line_style"
 [[ $line_style == PEN\(* && $line_style != *SYMBOL* ]] || fail "a line without a symbol"
 
 kmz=$scratch/reserved.kmz
-"$converter" "$kmz" "$examples/drive-gps.txt" "$data/px/reserved-names.txt" >/dev/null
+${CONVERTER_LAUNCHER:-} "$converter" "$kmz" "$examples/drive-gps.txt" "$data/px/reserved-names.txt" >/dev/null
 first=$(ogr2ogr -f GeoJSON /vsistdout/ "$kmz" Readings | grep -m 1 '"type": "Feature"')
 echo "GDAL's first reading of reserved-names.txt: $first"
 for property in '"Name": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \

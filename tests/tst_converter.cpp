@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -73,6 +74,10 @@ Run runConverter(const QStringList &arguments, const QString &configHome = QStri
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     run.output = QString::fromUtf8(process.readAllStandardOutput());
+#ifdef Q_OS_WIN
+    // Standard output is in text mode on Windows: lines end in CR LF.
+    run.output.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     return run;
 }
 
@@ -703,6 +708,10 @@ void ConverterTest::tenThousandColumns()
 
 void ConverterTest::fullDiskKeepsTheOldKmz()
 {
+#ifdef PENDRIX_WITHOUT_FILE_SIZE_LIMIT
+    QSKIP("The full disk is a file-size limit set by a Linux shell: the test "
+          "tst_converter_fulldisk, disabled in this build, stands for this one.");
+#endif
     QTemporaryDir dir;
     const QString kmz = dir.filePath(QStringLiteral("drive.kmz"));
     QVERIFY(writeFile(kmz, "earlier result"));
@@ -1027,9 +1036,23 @@ void ConverterTest::settingsAndTheirOrder()
 
     QTemporaryDir dir;
     const QString configHome = dir.filePath(QStringLiteral("config"));
+#ifdef Q_OS_WIN
+    // No variable moves the per-user configuration folder on Windows: the run reads the user's
+    // own settings file, so the user's stays aside meanwhile.
+    const QString settingsFile =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/pendrix/PendrixToKMZ.ini");
+    const QString aside = settingsFile + QStringLiteral(".tst_converter");
+    QVERIFY(!QFileInfo::exists(settingsFile) || QFile::rename(settingsFile, aside));
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(settingsFile);
+        QFile::rename(aside, settingsFile);
+    });
+#else
     const QString settingsFile = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
+#endif
     if (!ini.isEmpty()) {
-        QVERIFY(QDir().mkpath(configHome + QStringLiteral("/pendrix")));
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile).absolutePath()));
         QVERIFY(writeFile(settingsFile, ini));
     }
     const QString gpsPath = dir.filePath(QStringLiteral("gps.txt"));
@@ -1040,7 +1063,8 @@ void ConverterTest::settingsAndTheirOrder()
 
     const Run run = runConverter(options + QStringList{kmz, gpsPath, pxPath}, configHome);
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
-    message.replace(QStringLiteral("<px>"), pxPath).replace(QStringLiteral("<ini>"), settingsFile);
+    message.replace(QStringLiteral("<px>"), QDir::toNativeSeparators(pxPath))
+        .replace(QStringLiteral("<ini>"), QDir::toNativeSeparators(settingsFile));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
     if (exitCode == 0) {
         const KmzReadBack back = readBack(kmz);

@@ -19,18 +19,23 @@ private slots:
 void ConverterLocatorTest::locate_data()
 {
     QTest::addColumn<QStringList>("converters");
-    QTest::addColumn<QString>("pathVariable"); // folders of the root, joined with ":"
-    QTest::addColumn<QString>("expectedDir");  // empty: not found
+    // Folders of the root, written joined with ":"; PATH joins them with the platform's separator.
+    QTest::addColumn<QString>("pathVariable");
+    QTest::addColumn<QString>("expectedDir"); // empty: not found
 
     QTest::newRow("beside the program") << QStringList{"app", "path1"} << "path1"
                                         << "app";
+#ifndef Q_OS_WIN // where a program's name, not a permission, makes it executable
     QTest::newRow("beside but not executable") << QStringList{"app-noexec", "path1"} << "path1"
                                                << "path1";
+#endif
     QTest::newRow("first PATH folder that has it") << QStringList{"path2"} << "path1:path2"
                                                    << "path2";
+#ifndef Q_OS_WIN
     QTest::newRow("PATH entry not executable")
         << QStringList{"path1-noexec", "path2"} << "path1:path2"
         << "path2";
+#endif
     QTest::newRow("working directory is never searched") << QStringList{"cwd"} << "path1:.:"
                                                          << "";
     QTest::newRow("nowhere") << QStringList{} << "path1"
@@ -74,7 +79,7 @@ void ConverterLocatorTest::locate()
     QDir::setCurrent(dir.filePath(QStringLiteral("cwd")));
     const ConverterLocation location =
         locateConverter(name, dir.filePath(QStringLiteral("app")),
-                        pathEntries.join(QLatin1Char(':')).toLocal8Bit());
+                        pathEntries.join(QDir::listSeparator()).toLocal8Bit());
     QDir::setCurrent(previous);
 
     const QString expected =

@@ -10,10 +10,16 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+// Needs windows.h first.
+#include <psapi.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,7 +36,17 @@ QString details(MainWindow &window)
 
 bool processIsGone(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no process has that id
+    }
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+#endif
 }
 
 // A line as the fake converter's flood writes it.
@@ -65,11 +81,19 @@ QString topLineInView(MainWindow &window)
 
 qint64 residentBytes()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        return -1;
+    }
+    return qint64(counters.WorkingSetSize);
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) {
         return -1;
     }
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 } // namespace
@@ -271,11 +295,16 @@ void ConverterRunTest::converterThatCannotStart_data()
 
     QTest::newRow("missing") << QByteArray() << false
                              << "not beside this program nor in any folder of PATH";
+#ifdef Q_OS_WIN
+    // There the name, not a permission, makes a file a program; "MZ" starts every one.
+    QTest::newRow("not a program") << QByteArray("MZ garbage") << true << "";
+#else
     QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false
                                     << "not beside this program nor in any folder of PATH";
     QTest::newRow("not a program") << QByteArray("\x7f"
                                                  "ELF garbage")
                                    << true << "";
+#endif
 }
 
 void ConverterRunTest::converterThatCannotStart()
@@ -304,9 +333,11 @@ void ConverterRunTest::converterThatCannotStart()
     QVERIFY2(details(*window).startsWith("Could not start "), qPrintable(details(*window)));
     QVERIFY2(details(*window).contains(reason), qPrintable(details(*window)));
     if (reason.isEmpty()) {
-        QVERIFY2(details(*window).contains(converter), qPrintable(details(*window)));
+        QVERIFY2(details(*window).contains(QDir::toNativeSeparators(converter)),
+                 qPrintable(details(*window)));
     } else {
-        QVERIFY2(details(*window).contains(scratchPath("bin")), qPrintable(details(*window)));
+        QVERIFY2(details(*window).contains(QDir::toNativeSeparators(scratchPath("bin"))),
+                 qPrintable(details(*window)));
     }
 }
 

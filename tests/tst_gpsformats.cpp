@@ -181,6 +181,10 @@ void GpsFormatsTest::gpsbabelConvertsTheExampleDrive()
     QFETCH(QString, gpsbabelFormat);
     QFETCH(QString, file);
 
+#ifdef PENDRIX_WITHOUT_GPSBABEL
+    QSKIP("GPSBabel runs on Linux only here: the test tst_gpsformats_gpsbabel, disabled in this "
+          "build, stands for this one.");
+#endif
     const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
     QVERIFY2(!gpsbabel.isEmpty(), "gpsbabel is missing: scripts/install-dependencies.sh --tests");
     QTemporaryDir dir;

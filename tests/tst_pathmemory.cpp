@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -91,6 +93,11 @@ void PathMemoryTest::loadsFields_data()
                                   << QStringList{"/déjà/px.txt", "", ""};
     QTest::newRow("UTF-8 line") << QByteArray("PXPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n")
                                 << QStringList{"/路径/é.txt", "", ""};
+    QTest::newRow("Windows paths with backslashes, CRLF, Cyrillic in UTF-8")
+        << QByteArray("PXPATH=C:\\logs\\trip.txt\r\n"
+                      "GPSPATH=D:\\\xd0\x9f\xd0\xbe\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xba\xd0\xb0\\track."
+                      "txt\r\n")
+        << QStringList{"C:\\logs\\trip.txt", "D:\\Поездка\\track.txt", ""};
     QTest::newRow("text after a zero byte dropped")
         << QByteArray("PXPATH=/a/px.txt\0junk\n", 22) << QStringList{"/a/px.txt", "", ""};
 }
@@ -137,6 +144,11 @@ void PathMemoryTest::savesFieldsBeforeTheConverterStarts_data()
     QTest::newRow("path beyond Latin-1 as UTF-8")
         << QByteArray() << QStringList{"", "/路径/é.txt", ""}
         << QByteArray("GPSPATH=/\xe8\xb7\xaf\xe5\xbe\x84/\xc3\xa9.txt\n");
+    QTest::newRow("Windows paths with backslashes, one beyond Latin-1")
+        << QByteArray() << QStringList{"C:\\logs\\trip.txt", "D:\\Поездка\\track.txt", ""}
+        << QByteArray(
+               "PXPATH=C:\\logs\\trip.txt\n"
+               "GPSPATH=D:\\\xd0\x9f\xd0\xbe\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xba\xd0\xb0\\track.txt\n");
     QTest::newRow("Latin-1 text that looks like UTF-8")
         << QByteArray() << QStringList{"/\xc3\x83\xc2\xa9", "", ""}
         << QByteArray("PXPATH=/\xc3\x83\xc2\xa9\n");
@@ -189,9 +201,14 @@ void PathMemoryTest::unopenableFileStoresNothing()
 
 void PathMemoryTest::unwritableWorkingDirectoryStoresNothing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Qt takes no folder's write permission away on Windows (only the read-only "
+          "attribute, which folders ignore).");
+#else
     if (geteuid() == 0) {
         QSKIP("The superuser may write into any folder.");
     }
+#endif
     QVERIFY(QFile::setPermissions(QDir::currentPath(), QFile::ReadOwner | QFile::ExeOwner));
     useFakeConverter({"exit:0"});
     {

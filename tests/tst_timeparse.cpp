@@ -107,8 +107,12 @@ void TimeParseTest::durations()
 // Under a locale whose decimal separator is a comma, C's strtod would stop at the point.
 void TimeParseTest::numbersIgnoreTheLocale()
 {
+#ifdef Q_OS_WIN
+    QVERIFY(std::setlocale(LC_ALL, "German_Germany.1252") != nullptr);
+#else
     QVERIFY2(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr,
              "the de_DE.UTF-8 locale is missing (package locales-all)");
+#endif
     const std::optional<double> number = parseDecimal("12.5");
     const std::optional<TimeMs> epoch = parseTimestamp("1780481705.5", 0);
     const std::optional<TimeMs> offset = parseDuration("-3.25");

@@ -16,11 +16,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+// Needs windows.h first.
+#include <shellapi.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -47,6 +55,24 @@ void writeAll(std::FILE *stream, const std::string &bytes)
     std::fflush(stream);
 }
 
+#ifdef _WIN32
+// The arguments in UTF-8, as they arrive on Linux: argv would hold them in the ANSI code page.
+void recordArguments(const char *recordPath, int, char **)
+{
+    std::ofstream record(recordPath, std::ios::binary);
+    int count = 0;
+    wchar_t **words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; words != nullptr && i < count; ++i) {
+        const int size =
+            WideCharToMultiByte(CP_UTF8, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string bytes(static_cast<std::size_t>(size), '\0'); // its NUL ends the argument
+        WideCharToMultiByte(CP_UTF8, 0, words[i], -1, bytes.data(), size, nullptr, nullptr);
+        record << bytes;
+    }
+    LocalFree(words);
+    record << '\n' << _getpid() << '\n';
+}
+#else
 void recordArguments(const char *recordPath, int argc, char **argv)
 {
     std::ofstream record(recordPath, std::ios::binary);
@@ -55,6 +81,7 @@ void recordArguments(const char *recordPath, int argc, char **argv)
     }
     record << '\n' << getpid() << '\n';
 }
+#endif
 
 void flood(long lines, long first)
 {
@@ -96,7 +123,8 @@ void runStep(const std::string &step)
     } else if (verb == "sleep") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argument)));
     } else if (verb == "waitfor") {
-        while (access(argument.c_str(), F_OK) != 0) {
+        std::error_code notYet;
+        while (!std::filesystem::exists(argument, notYet)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     } else if (verb == "flood") {
@@ -109,7 +137,7 @@ void runStep(const std::string &step)
         std::raise(SIGSEGV);
     } else if (verb == "hang") {
         for (;;) {
-            pause();
+            std::this_thread::sleep_for(std::chrono::hours(1));
         }
     } else if (verb == "exit") {
         std::exit(std::stoi(argument));
