@@ -12,7 +12,9 @@ bool isEscapedByte(QChar c)
     return c.unicode() >= escapedBytes + 0x80 && c.unicode() <= escapedBytes + 0xFF;
 }
 
-// UTF-8 whose invalid bytes become lone surrogates and back, as described in the header.
+#ifdef Q_OS_UNIX
+// UTF-8 whose invalid bytes become lone surrogates and back, as described in the header. Windows
+// names files in UTF-16, where no byte needs keeping.
 class ByteExactUtf8Codec : public QTextCodec {
 public:
     QByteArray name() const override { return QByteArrayLiteral("x-pendrix-utf-8-bytes"); }
@@ -161,6 +163,8 @@ QByteArray ByteExactUtf8Codec::convertFromUnicode(const QChar *in, int length,
     }
     return bytes;
 }
+
+#endif
 
 } // namespace
 

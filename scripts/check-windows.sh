@@ -8,6 +8,11 @@
 # Usage: scripts/check-windows.sh [BUILD_DIR]   (default build-windows, after build-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Every Wine process of the check, its desktop and services too, on one X display of its own:
+# a window shown by a program started on another display than Wine's desktop may never appear.
+if [ -z "${PENDRIX_CHECK_DISPLAY:-}" ]; then
+    exec env PENDRIX_CHECK_DISPLAY=1 xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
+fi
 build=$(realpath "${1:-build-windows}")
 version=$(sed -n 's/^project(PendrixKMZGenerator VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 installer=$build/PendrixKMZGenerator-$version-windows-x64-setup.exe
@@ -75,8 +80,7 @@ xdotool mousemove --window "$window" 220 $((HEIGHT - 22)) click 1
 timeout 30 wineserver -w
 SCRIPT
 echo "== The installed window under Xvfb"
-(cd "$scratch/work" && PROGRAMS_WIN=$(windows_path "$programs") \
-    xvfb-run -a -s '-screen 0 1024x768x24' bash "$scratch/drive-window.sh")
+(cd "$scratch/work" && PROGRAMS_WIN=$(windows_path "$programs") bash "$scratch/drive-window.sh")
 
 test -s "$kmz" || { echo "no KMZ written" >&2; exit 1; }
 placed=$(unzip -p "$kmz" doc.kml | awk 'BEGIN { RS = "<Folder>" }
