@@ -47,6 +47,43 @@ QString emptyConfigHome()
 // `configHome` is the per-user configuration folder the converter sees (empty: one without
 // settings). `fileSizeLimitKb` > 0 runs the converter under that file-size limit, as on a
 // nearly full disk.
+// The settings file that a converter run with `configHome` reads. No variable moves the
+// per-user configuration folder on Windows: there the run reads the user's own settings file,
+// which stays aside meanwhile.
+class TestSettingsFile {
+public:
+    explicit TestSettingsFile(const QString &configHome)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(configHome)
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/pendrix/PendrixToKMZ.ini");
+        aside = path + QStringLiteral(".tst_converter");
+        if (QFileInfo::exists(path)) {
+            QFile::rename(path, aside);
+        }
+#else
+        path = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
+#endif
+    }
+    ~TestSettingsFile()
+    {
+#ifdef Q_OS_WIN
+        QFile::remove(path);
+        if (QFileInfo::exists(aside)) {
+            QFile::rename(aside, path);
+        }
+#endif
+    }
+    TestSettingsFile(const TestSettingsFile &) = delete;
+    TestSettingsFile &operator=(const TestSettingsFile &) = delete;
+
+    QString path;
+
+private:
+    QString aside;
+};
+
 Run runConverter(const QStringList &arguments, const QString &configHome = QString(),
                  int fileSizeLimitKb = 0)
 {
@@ -822,8 +859,9 @@ void ConverterTest::hostileInputs()
 
     QTemporaryDir dir;
     const QString configHome = dir.filePath(QStringLiteral("config"));
-    const QString iniPath = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
-    QVERIFY(QDir().mkpath(configHome + QStringLiteral("/pendrix")));
+    const TestSettingsFile settings(configHome);
+    const QString &iniPath = settings.path;
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath).absolutePath()));
     QString gpsPath = dir.filePath(QStringLiteral("gps.txt"));
     const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
     const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
@@ -850,9 +888,9 @@ void ConverterTest::hostileInputs()
     clock.start();
     const Run run = runConverter({kmz, gpsPath, pxPath}, configHome);
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
-    message.replace(QStringLiteral("<gps>"), gpsPath)
-        .replace(QStringLiteral("<px>"), pxPath)
-        .replace(QStringLiteral("<ini>"), iniPath);
+    message.replace(QStringLiteral("<gps>"), QDir::toNativeSeparators(gpsPath))
+        .replace(QStringLiteral("<px>"), QDir::toNativeSeparators(pxPath))
+        .replace(QStringLiteral("<ini>"), QDir::toNativeSeparators(iniPath));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
     QVERIFY(clock.elapsed() < 20000 * slowdown);
     if (exitCode == 0) {
@@ -1036,21 +1074,8 @@ void ConverterTest::settingsAndTheirOrder()
 
     QTemporaryDir dir;
     const QString configHome = dir.filePath(QStringLiteral("config"));
-#ifdef Q_OS_WIN
-    // No variable moves the per-user configuration folder on Windows: the run reads the user's
-    // own settings file, so the user's stays aside meanwhile.
-    const QString settingsFile =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/pendrix/PendrixToKMZ.ini");
-    const QString aside = settingsFile + QStringLiteral(".tst_converter");
-    QVERIFY(!QFileInfo::exists(settingsFile) || QFile::rename(settingsFile, aside));
-    const auto restore = qScopeGuard([&] {
-        QFile::remove(settingsFile);
-        QFile::rename(aside, settingsFile);
-    });
-#else
-    const QString settingsFile = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
-#endif
+    const TestSettingsFile settings(configHome);
+    const QString &settingsFile = settings.path;
     if (!ini.isEmpty()) {
         QVERIFY(QDir().mkpath(QFileInfo(settingsFile).absolutePath()));
         QVERIFY(writeFile(settingsFile, ini));

@@ -1,6 +1,7 @@
 // GPS logs made to break the XML and KMZ readers, or broken by bad luck: each ends in a result
 // or a clear error within seconds, and an earlier KMZ at the output path stays as it was. The
 // large cases (gigabytes inflated) are in scripts/check-hostile-inputs.sh.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -237,11 +238,13 @@ void HostileInputsTest::gpsLogs()
     clock.start();
     process.start(QStringLiteral(CONVERTER_EXE), {kmz, gps, px});
     QVERIFY(process.waitForFinished(60000 * slowdown));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    // Windows' console text mode ends lines with CR LF.
+    const QString output = QString::fromUtf8(process.readAllStandardOutput())
+                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == exitCode, qPrintable(output));
     if (message.contains(QStringLiteral("%1"))) {
-        message = message.arg(gps);
+        message = message.arg(QDir::toNativeSeparators(gps));
     }
     QVERIFY2(output.contains(message), qPrintable(output));
     QVERIFY2(clock.elapsed() < 20000 * slowdown, qPrintable(QString::number(clock.elapsed())));
