@@ -105,6 +105,13 @@ make_root() { # $1: where
         "deb $mirror $suite-updates main" \
         "deb $security $suite-security main"
     cp /etc/resolv.conf "$1/etc/resolv.conf"
+    # Like the name servers, the certificate authorities that this machine's own network needs
+    # (a proxy in front of the npm registry may sign with one only the host trusts), for Node.js
+    # only: the root's own trust store stays as Debian made it.
+    local host_ca=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt}
+    if [ -f "$host_ca" ]; then
+        cp "$host_ca" "$1/etc/host-network-ca.crt"
+    fi
     chroot "$1" useradd --create-home --shell /bin/bash "$user"
     echo "$user ALL=(ALL) NOPASSWD:ALL" >"$1/etc/sudoers.d/$user"
     chmod 0440 "$1/etc/sudoers.d/$user"
@@ -119,6 +126,7 @@ make_root() { # $1: where
 as_user() { # $1: root, $2: command, run in the project folder as the user with sudo rights
     chroot "$1" runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
         PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$display" LANG=C.UTF-8 \
+        NODE_EXTRA_CA_CERTS=/etc/host-network-ca.crt \
         bash -c "cd ~/pendrix && $2"
 }
 
