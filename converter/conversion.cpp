@@ -10,6 +10,7 @@
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxreadings.h"
+#include "settings.h"
 #include "settingsfile.h"
 
 #include <QDir>
@@ -171,13 +172,13 @@ bool chooseChannel(const ConversionOptions &options, const QStringList &names,
                     numeric.append(names[i]);
                 }
             }
-            error = QStringLiteral("The PX log has no numeric column \"%1\" for the channel (%2). "
-                                   "Its numeric columns are: %3. Choose one with %4.")
-                        .arg(options.channel,
-                             sourceText(options.sources.value(QStringLiteral("channel"))),
-                             numeric.isEmpty() ? QStringLiteral("none")
-                                               : numeric.join(QStringLiteral(", ")),
-                             settingAdvice(QStringLiteral("channel")));
+            error =
+                QStringLiteral("The PX log has no numeric column \"%1\" for the channel (%2). "
+                               "Its numeric columns are: %3. Choose one with %4.")
+                    .arg(options.channel, sourceText(options.sources, QStringLiteral("channel")),
+                         numeric.isEmpty() ? QStringLiteral("none")
+                                           : numeric.join(QStringLiteral(", ")),
+                         settingAdvice(QStringLiteral("channel")));
             return false;
         }
         return true;
@@ -326,22 +327,17 @@ std::optional<ColorBands> colorBands(const ConversionOptions &options, const Cha
 
 } // namespace
 
-ZoneChoice ConversionOptions::zoneChoice() const
-{
-    const bool onCommandLine =
-        sources.value(QStringLiteral("data-tz")).kind == SettingSource::Kind::CommandLine &&
-        sources.contains(QStringLiteral("data-tz"));
-    return {onCommandLine ? dataZoneMinutes : std::nullopt, dataZoneMinutes.value_or(0)};
-}
-
-ExitCode convert(const ConversionOptions &paths, const QList<SettingEntry> &commandLine,
+ExitCode convert(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
                  Report &report)
 {
     const auto fail = [&report](const QString &message) {
         report.error(message);
         return ConversionFailed;
     };
-    ConversionOptions options = paths;
+    ConversionOptions options;
+    options.kmzPath = paths.kmzPath;
+    options.gpsPath = paths.gpsPath;
+    options.pxPath = paths.pxPath;
     if (options.kmzPath.isEmpty()) {
         return fail(QStringLiteral("No KMZ file to write was given. Choose the output KMZ file "
                                    "and try again."));
@@ -371,6 +367,7 @@ ExitCode convert(const ConversionOptions &paths, const QList<SettingEntry> &comm
     gpsOptions.fallbackDay = options.gpsDay;
     gpsOptions.defaultZoneMinutes = options.zoneChoice().otherwise;
     gpsOptions.commandLineZoneMinutes = options.zoneChoice().commandLine;
+    gpsOptions.dateAdvice = settingAdvice(QStringLiteral("date"));
     // The PX log is read on the second core while the GPS log is read; its errors wait their
     // turn.
     PxReadings readings(options.zoneChoice(), options.timeOffset,

@@ -22,7 +22,7 @@
 //      - skipsLines: whether source.skip() counts lines of text or items (points, records).
 //   2. Add it to the table in gpslog.cpp (the more particular formats first) and its name to
 //      the formats that the unknown-format error there lists; add the files to
-//      converter/CMakeLists.txt.
+//      converter/gps/CMakeLists.txt.
 //
 // A reader never writes messages itself: gpslog.cpp words them from the result's status, so
 // that what the user reads is written in one place. A reader keeps the work per fix free of
@@ -46,6 +46,9 @@ struct GpsLogOptions {
     int defaultZoneMinutes = 0;
     // A zone given on the command line, which wins over the log's own "# tz=" line.
     std::optional<int> commandLineZoneMinutes;
+    // How the user gives the day of an NMEA log that carries none, for the message that asks
+    // for it: the settings are worded where they are defined, above the readers.
+    QString dateAdvice;
 };
 
 // The open GPS log as a reader sees it, with the ways back to the report.

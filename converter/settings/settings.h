@@ -1,29 +1,12 @@
 #ifndef PENDRIX_SETTINGS_H
 #define PENDRIX_SETTINGS_H
 
-#include <QList>
-#include <QMap>
+#include "conversionoptions.h"
+#include "settingsource.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-struct ConversionOptions;
-
-// Where a setting's value came from. Settings are given on the command line, in directive
-// lines "# name=value" at the top of the PX log, or in the settings file; in that order the
-// first one wins.
-struct SettingSource {
-    enum class Kind { SettingsFile, PxLog, CommandLine };
-    Kind kind = Kind::CommandLine;
-    QString file; // the PX log or the settings file
-    qint64 line = 0;
-};
-
-struct SettingEntry {
-    QString name; // "time-offset", in lower case
-    QString value;
-    SettingSource source;
-};
 
 // Every setting's name, the same as its command-line option without "--".
 const QStringList &settingNames();

@@ -1,14 +1,15 @@
 #ifndef PENDRIX_COMMANDLINE_H
 #define PENDRIX_COMMANDLINE_H
 
-#include "conversion.h"
+#include "conversionoptions.h"
+#include "settingsource.h"
 
 #include <QStringList>
 
 struct CommandLine {
     enum class Action { Convert, ShowHelp, ShowVersion, Fail };
     Action action = Action::Fail;
-    ConversionOptions paths; // the three paths
+    ConversionPaths paths;
     QList<SettingEntry> settings;
     QString error; // for Fail
     QString helpText;

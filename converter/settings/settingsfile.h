@@ -1,7 +1,7 @@
 #ifndef PENDRIX_SETTINGSFILE_H
 #define PENDRIX_SETTINGSFILE_H
 
-#include "settings.h"
+#include "settingsource.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "messages.h"
+#include "settings.h"
 #include "settingsfile.h"
 
 #include <QCommandLineParser>
@@ -84,7 +85,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (!parser.isSet(name)) {
             continue;
         }
-        const SettingEntry entry{name, parser.value(name), {}};
+        const SettingEntry entry{name, parser.value(name), {SettingSource::Kind::CommandLine}};
         if (const std::optional<QString> takes = applySetting(entry, checked)) {
             result.error = badSettingMessage(entry, *takes);
             return result;

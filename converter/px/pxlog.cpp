@@ -1,6 +1,6 @@
 #include "pxlog.h"
 
-#include "messages.h"
+#include "linereader.h"
 
 #include <QDir>
 #include <QHash>

@@ -2,7 +2,8 @@
 
 #include "inputfile.h"
 #include "linereader.h"
-#include "messages.h"
+#include "settings.h"
+#include "settingsource.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
 
 // Reads a text log line by line with a cap on the line length, so that a file without line
 // ends (or a binary one) can never make the converter hold it whole in memory.
@@ -41,5 +42,8 @@ private:
     qint64 lines = 0;
     qint64 consumed = 0;
 };
+
+// "1,048,576 bytes, the longest line that is read": the cap on a line of any text input.
+QString longestLineText();
 
 #endif

@@ -1,7 +1,5 @@
 #include "settings.h"
 
-#include "conversion.h"
-#include "messages.h"
 #include "numbertext.h"
 
 #include <algorithm>
@@ -280,8 +278,8 @@ std::optional<QString> settingsConflict(const ConversionOptions &options)
         !(options.colors.range->first > 0)) {
         return QStringLiteral("scale=log (%1) needs a range whose minimum is above 0, but range "
                               "(%2) starts at %3.")
-            .arg(sourceText(options.sources.value(QStringLiteral("scale"))),
-                 sourceText(options.sources.value(QStringLiteral("range"))),
+            .arg(sourceText(options.sources, QStringLiteral("scale")),
+                 sourceText(options.sources, QStringLiteral("range")),
                  numberText(options.colors.range->first));
     }
     return std::nullopt;

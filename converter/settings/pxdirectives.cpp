@@ -1,5 +1,6 @@
 #include "pxdirectives.h"
 
+#include "settings.h"
 #include "textlogfile.h"
 
 #include <QRegularExpression>

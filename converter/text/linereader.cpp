@@ -1,5 +1,7 @@
 #include "linereader.h"
 
+#include "report.h"
+
 #include <cstring>
 
 LineReader::LineReader(QIODevice &device, int maxLineLength, int blockSize)
@@ -110,4 +112,10 @@ LineReader::Result LineReader::next(const char *&data, int &size)
     consumed += buffer.size() - position;
     position = buffer.size();
     return result;
+}
+
+QString longestLineText()
+{
+    return QStringLiteral("%1 bytes, the longest line that is read")
+        .arg(groupedNumber(LineReader::longestLine));
 }

@@ -1,7 +1,7 @@
 #ifndef PENDRIX_PXDIRECTIVES_H
 #define PENDRIX_PXDIRECTIVES_H
 
-#include "settings.h"
+#include "settingsource.h"
 
 #include <QString>
 #include <QStringList>

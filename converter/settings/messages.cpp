@@ -1,8 +1,7 @@
 #include "messages.h"
 
-#include "linereader.h"
 #include "pathtext.h"
-#include "report.h"
+#include "settings.h"
 
 #include <QDir>
 
@@ -12,19 +11,6 @@ QString settingAdvice(const QString &name)
     return QStringLiteral("--%1 (or a line \"# %1\" at the top of the PX log, or %1 in the "
                           "settings file %2)")
         .arg(form, QLatin1String(settingsFileName));
-}
-
-QString sourceText(const SettingSource &source)
-{
-    switch (source.kind) {
-    case SettingSource::Kind::CommandLine:
-        return QStringLiteral("command line");
-    case SettingSource::Kind::PxLog:
-        return QStringLiteral("PX log line %1").arg(source.line);
-    case SettingSource::Kind::SettingsFile:
-        return QStringLiteral("%1 line %2").arg(QLatin1String(settingsFileName)).arg(source.line);
-    }
-    return {};
 }
 
 QString badSettingMessage(const SettingEntry &entry, const QString &takes)
@@ -44,12 +30,6 @@ QString badSettingMessage(const SettingEntry &entry, const QString &takes)
                  entry.name, entry.value, takes);
     }
     return {};
-}
-
-QString longestLineText()
-{
-    return QStringLiteral("%1 bytes, the longest line that is read")
-        .arg(groupedNumber(LineReader::longestLine));
 }
 
 QString settingsHelp(const QString &settingsFilePath)

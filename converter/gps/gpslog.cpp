@@ -4,7 +4,6 @@
 #include "gpx.h"
 #include "kmltrack.h"
 #include "kmzdocument.h"
-#include "messages.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
 #include "tcx.h"
@@ -61,7 +60,8 @@ QString shownLog(const GpsReadResult &result, const QString &path)
 }
 
 // The words for a reader's result; empty when the reading went well.
-QString failureText(const GpsReadResult &result, const QString &path, const Track &track)
+QString failureText(const GpsReadResult &result, const QString &path, const Track &track,
+                    const GpsLogOptions &options)
 {
     switch (result.status) {
     case GpsReadResult::Status::XmlTokenTooLong:
@@ -101,7 +101,7 @@ QString failureText(const GpsReadResult &result, const QString &path, const Trac
         return QStringLiteral("The GPS log carries no date (it has no RMC or ZDA sentence with "
                               "a valid fix), so its times of day cannot be placed. Give the day "
                               "the log was recorded with %1.")
-            .arg(settingAdvice(QStringLiteral("date")));
+            .arg(options.dateAdvice);
     case GpsReadResult::Status::NoHeader:
         return QStringLiteral("The GPS log has neither NMEA sentences nor a header line.");
     case GpsReadResult::Status::NoPositionColumns:
@@ -246,7 +246,7 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
         report.line(QStringLiteral("  %1 bytes that belong to no sentence or frame skipped")
                         .arg(groupedNumber(result.skippedBytes)));
     }
-    error = failureText(result, path, track);
+    error = failureText(result, path, track, options);
     if (!error.isEmpty()) {
         return false;
     }

@@ -1,7 +1,7 @@
 #ifndef PENDRIX_MESSAGES_H
 #define PENDRIX_MESSAGES_H
 
-#include "settings.h"
+#include "settingsource.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,21 +11,12 @@
 // The sentences about settings that the user reads, in one place, so that every message
 // that advises a setting names all three ways of giving it.
 
-// The name of the settings file.
-inline constexpr const char *settingsFileName = "PendrixToKMZ.ini";
-
 // `--time-offset=SECONDS (or a line "# time-offset=SECONDS" at the top of the PX log, or
 // time-offset=SECONDS in the settings file PendrixToKMZ.ini)`.
 QString settingAdvice(const QString &name);
 
-// "command line", "PX log line 2", "PendrixToKMZ.ini line 3".
-QString sourceText(const SettingSource &source);
-
 // A setting with a bad value: `takes` says what it takes.
 QString badSettingMessage(const SettingEntry &entry, const QString &takes);
-
-// "1,048,576 bytes, the longest line that is read": the cap on a line of any text input.
-QString longestLineText();
 
 // The end of --help: where the settings file is, and an example.
 QString settingsHelp(const QString &settingsFilePath);
