@@ -568,6 +568,9 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
             break;
         }
         // An attribute, after at least one blank.
+        if (q == beforeBlanks) {
+            return Step::Unusual;
+        }
         int prefixSize = 0;
         const char *attribute = q;
         const int attributeSize = qualifiedName(q, end, prefixSize);
@@ -578,7 +581,7 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
         if (q == end) {
             return Step::NeedMore;
         }
-        if (q == beforeBlanks || attributeSize == 0 || *q != '=' || count == mostAttributes) {
+        if (attributeSize == 0 || *q != '=' || count == mostAttributes) {
             return Step::Unusual;
         }
         ++q;
@@ -623,7 +626,7 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
             }
         }
         attributePrefixes[std::size_t(count)] = prefixSize;
-        attributeList[std::size_t(count++)] = {localName, q, int(closing - q)};
+        attributeList[std::size_t(count++)] = {localName, prefixSize > 0, q, int(closing - q)};
         q = closing + 1;
     }
 

@@ -86,6 +86,7 @@ public:
     };
     struct Attribute {
         Name name; // local name
+        bool prefixed;
         const char *value;
         int valueSize;
     };

@@ -497,6 +497,10 @@ void GpsFormatsTest::tcxLayouts_data()
     QTest::newRow("text after the root")
         << tcx(trackpoint("2026-06-03T10:00:00Z")) + "x" << false << QStringList{fixB0} << ""
         << "Extra content at end of document.";
+    QTest::newRow("no blank between attributes")
+        << tcx(trackpoint("2026-06-03T10:00:00Z") +
+               "<Trackpoint><Extensions a=\"1\"b=\"2\"/></Trackpoint>")
+        << false << QStringList{fixB0} << "" << "Expected '>' or '/'";
     QTest::newRow("prefix not declared")
         << tcx(trackpoint("2026-06-03T10:00:00Z") + trackpoint("2026-06-03T10:00:01Z", "<x:a/>"))
         << false << QStringList{fixB0} << "" << "Namespace prefix 'x' not declared";
