@@ -434,7 +434,8 @@ void GpsFormatsTest::tcxLayouts_data()
 
     QFile course(QStringLiteral(TEST_DATA_DIR "/gpsbabel/drive-10s.tcx"));
     QVERIFY(course.open(QIODevice::ReadOnly));
-    QTest::newRow("GPSBabel course") << course.readAll() << true << QStringList() << "" << "";
+    QTest::newRow("GPSBabel course") << course.readAll() << true << QStringList() << ""
+                                     << "";
     const QString fixB0 = QStringLiteral("2026-06-03T10:00:00Z 47.500000 8.250000");
     const QString fixB1 = QStringLiteral("2026-06-03T10:00:01Z 47.500000 8.250000");
     QTest::newRow("Garmin's prefixes, comments, CR LF, entities, skips, tracks")
@@ -457,7 +458,8 @@ void GpsFormatsTest::tcxLayouts_data()
                "<t:Time>2026-06-03T11:00:02.5+01:00</t:Time></t:Trackpoint>\r\n</t:Track></t:Lap>"
                "</t:Activity></t:Activities></t:TrainingCenterDatabase>\r\n")
         << true << QStringList{fixA, "| 2026-06-03T10:00:02.500Z -47.700000 -8.270000"}
-        << "3 items skipped: 1 time not understood, 2 trackpoint without a position" << "";
+        << "3 items skipped: 1 time not understood, 2 trackpoint without a position"
+        << "";
     // Only a trackpoint's own Time and AltitudeMeters and its Position's degrees count.
     QTest::newRow("values elsewhere ignored, the last one counts")
         << tcx("<Trackpoint><Extensions><Time>2020-01-01T00:00:00Z</Time><Position>"
@@ -470,21 +472,23 @@ void GpsFormatsTest::tcxLayouts_data()
                "<LongitudeDegrees>2</LongitudeDegrees></Position></Trackpoint>" +
                trackpoint("2026-06-03T10:00:01Z", "91") + trackpoint("2026-06-03T10:00:01Z"))
         << true << QStringList{fixB0, fixB1}
-        << "2 items skipped: 1 point without a valid position, 1 time not understood" << "";
+        << "2 items skipped: 1 point without a valid position, 1 time not understood"
+        << "";
     // What the scanner leaves to QXmlStreamReader.
     QTest::newRow("CDATA in a value")
-        << tcx(trackpoint("<![CDATA[2026-06-03T10:00:00Z]]>")) << false << QStringList{fixB0}
-        << "" << "";
+        << tcx(trackpoint("<![CDATA[2026-06-03T10:00:00Z]]>")) << false << QStringList{fixB0} << ""
+        << "";
     QTest::newRow("character reference in a value")
-        << tcx(trackpoint("2026-06-03T10:00:00Z", "4&#55;.5")) << false << QStringList{fixB0}
-        << "" << "";
+        << tcx(trackpoint("2026-06-03T10:00:00Z", "4&#55;.5")) << false << QStringList{fixB0} << ""
+        << "";
     QTest::newRow("comment in a value")
-        << tcx(trackpoint("2026-06-03T10:00:00Z<!-- UTC -->")) << false << QStringList{fixB0}
-        << "" << "";
-    QTest::newRow("DOCTYPE")
-        << tcx(trackpoint("2026-06-03T10:00:00Z"))
-               .replace("\n<Training", "\n<!DOCTYPE TrainingCenterDatabase>\n<Training")
-        << false << QStringList{fixB0} << "" << "";
+        << tcx(trackpoint("2026-06-03T10:00:00Z<!-- UTC -->")) << false << QStringList{fixB0} << ""
+        << "";
+    QTest::newRow("DOCTYPE") << tcx(trackpoint("2026-06-03T10:00:00Z"))
+                                    .replace("\n<Training",
+                                             "\n<!DOCTYPE TrainingCenterDatabase>\n<Training")
+                             << false << QStringList{fixB0} << ""
+                             << "";
     QTest::newRow("Latin-1 declared")
         << tcx("<Trackpoint><Notes>Z\xFCrich</Notes></Trackpoint>" +
                trackpoint("2026-06-03T10:00:00Z"))
@@ -493,17 +497,20 @@ void GpsFormatsTest::tcxLayouts_data()
         << "";
     QTest::newRow("processing instruction")
         << tcx(trackpoint("2026-06-03T10:00:00Z")).replace("\n<Training", "\n<?pi x?><Training")
-        << false << QStringList{fixB0} << "" << "";
+        << false << QStringList{fixB0} << ""
+        << "";
     QTest::newRow("text after the root")
         << tcx(trackpoint("2026-06-03T10:00:00Z")) + "x" << false << QStringList{fixB0} << ""
         << "Extra content at end of document.";
     QTest::newRow("no blank between attributes")
         << tcx(trackpoint("2026-06-03T10:00:00Z") +
                "<Trackpoint><Extensions a=\"1\"b=\"2\"/></Trackpoint>")
-        << false << QStringList{fixB0} << "" << "Expected '>' or '/'";
+        << false << QStringList{fixB0} << ""
+        << "Expected '>' or '/'";
     QTest::newRow("prefix not declared")
         << tcx(trackpoint("2026-06-03T10:00:00Z") + trackpoint("2026-06-03T10:00:01Z", "<x:a/>"))
-        << false << QStringList{fixB0} << "" << "Namespace prefix 'x' not declared";
+        << false << QStringList{fixB0} << ""
+        << "Namespace prefix 'x' not declared";
 }
 
 void GpsFormatsTest::tcxLayouts()
