@@ -335,8 +335,8 @@ XmlScanner::Token XmlScanner::next()
     }
 }
 
-// Checks the text from `at` on; Done with the '<' that ends it in `lt`.
-XmlScanner::Step XmlScanner::text(int &lt)
+// Checks the text from `at` on; Done with the '<' that ends it in `position`.
+XmlScanner::Step XmlScanner::text(int &position)
 {
     const char *base = buffer.constData();
     const char *p = base + at;
@@ -362,7 +362,7 @@ XmlScanner::Step XmlScanner::text(int &lt)
             return Step::NeedMore;
         }
         if (*p == '<') {
-            lt = at;
+            position = at;
             return Step::Done;
         }
         if (!inside) {
@@ -601,7 +601,8 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
             return Step::NeedMore;
         }
         // Values are taken as they stand: references in them are left to the full parser.
-        if (!validCharacters(q, closing, '<') || std::memchr(q, '&', std::size_t(closing - q))) {
+        if (!validCharacters(q, closing, '<') ||
+            std::memchr(q, '&', std::size_t(closing - q)) != nullptr) {
             return Step::Unusual;
         }
         const Name localName{attribute + prefixSize + (prefixSize > 0 ? 1 : 0),
@@ -614,7 +615,8 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
                 prefixCount + declaredHere == deepestNesting) {
                 return Step::Unusual;
             }
-            Prefix &slot = prefixes[std::size_t(prefixCount + declaredHere++)];
+            const int index = prefixCount + declaredHere++;
+            Prefix &slot = prefixes[std::size_t(index)];
             std::memcpy(slot.name.data(), localName.data, std::size_t(localName.size));
             slot.size = localName.size;
         }

@@ -54,7 +54,7 @@ public:
     const std::map<const char *, qint64> &others() const { return counted; }
     qint64 total() const
     {
-        qint64 sum = qint64(examples.size());
+        auto sum = qint64(examples.size());
         for (const auto &entry : counted) {
             sum += entry.second;
         }
