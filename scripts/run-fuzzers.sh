@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 budget=${1:-180}
-targets=(nmea delimited time gpslog gpx fit ubx)
+targets=(nmea delimited time gpslog gpx tcx fit ubx)
 seconds=$((budget / ${#targets[@]}))
 [ "$seconds" -ge 1 ] || seconds=1
 

@@ -2,6 +2,9 @@
 // them, read into the same fixes as the NMEA log they came from.
 #include "gpslog.h"
 #include "gpx.h"
+#include "tcx.h"
+#include "tcxscanner.h"
+#include "xmlgps.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -111,6 +114,8 @@ private slots:
     void gpxLayouts();
     void tcxAndKml_data();
     void tcxAndKml();
+    void tcxLayouts_data();
+    void tcxLayouts();
     void damagedFiles_data();
     void damagedFiles();
     void hugeTextNode_data();
@@ -394,6 +399,169 @@ void GpsFormatsTest::tcxAndKml()
     QVERIFY2(read.output.contains(format), qPrintable(read.output));
     QCOMPARE(fixTexts(read.track), fixes);
     QVERIFY2(read.output.contains(skipped), qPrintable(read.output));
+}
+
+namespace {
+
+QByteArray tcx(const QByteArray &trackpoints)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+           "<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/"
+           "TrainingCenterDatabase/v2\">\n<Activities><Activity><Lap><Track>\n" +
+           trackpoints + "\n</Track></Lap></Activity></Activities></TrainingCenterDatabase>\n";
+}
+
+QByteArray trackpoint(const QByteArray &time, const QByteArray &latitude = "47.5",
+                      const QByteArray &longitude = "8.25")
+{
+    return "<Trackpoint><Time>" + time + "</Time><Position><LatitudeDegrees>" + latitude +
+           "</LatitudeDegrees><LongitudeDegrees>" + longitude +
+           "</LongitudeDegrees></Position></Trackpoint>";
+}
+
+} // namespace
+
+// TCX as devices and programs lay it out. The lean scanner reads the usual layouts itself and
+// hands everything else to QXmlStreamReader; either way the read ends alike: the same fixes,
+// the same skips on the same lines, the same damage.
+void GpsFormatsTest::tcxLayouts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("scanned");
+    QTest::addColumn<QStringList>("fixes"); // empty: not listed, as the full parser reads them
+    QTest::addColumn<QString>("skipped");
+    QTest::addColumn<QString>("damage");
+
+    QFile course(QStringLiteral(TEST_DATA_DIR "/gpsbabel/drive-10s.tcx"));
+    QVERIFY(course.open(QIODevice::ReadOnly));
+    QTest::newRow("GPSBabel course") << course.readAll() << true << QStringList() << ""
+                                     << "";
+    const QString fixB0 = QStringLiteral("2026-06-03T10:00:00Z 47.500000 8.250000");
+    const QString fixB1 = QStringLiteral("2026-06-03T10:00:01Z 47.500000 8.250000");
+    QTest::newRow("Garmin's prefixes, comments, CR LF, entities, skips, tracks")
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- a comment -->\r\n"
+               "<t:TrainingCenterDatabase xmlns:t=\"http://www.garmin.com/xmlschemas/"
+               "TrainingCenterDatabase/v2\" xmlns:ns3=\"http://www.garmin.com/xmlschemas/"
+               "ActivityExtension/v2\">\r\n<t:Activities><t:Activity Sport='Running'>"
+               "<t:Notes>5 &amp; 10 &#x41;</t:Notes><t:Lap><t:Track>\r\n<t:Trackpoint><t:Time>"
+               "2026-06-03T10:00:00Z</t:Time><t:Position><t:LatitudeDegrees>47.5"
+               "</t:LatitudeDegrees><t:LongitudeDegrees>8.25</t:LongitudeDegrees></t:Position>"
+               "<t:AltitudeMeters>400.5</t:AltitudeMeters><t:Extensions><ns3:TPX><ns3:Speed>3.1"
+               "</ns3:Speed></ns3:TPX></t:Extensions></t:Trackpoint>\r\n<t:Trackpoint><t:Time>"
+               "2026-06-03T10:00:01Z</t:Time><t:HeartRateBpm><t:Value>121</t:Value>"
+               "</t:HeartRateBpm></t:Trackpoint>\r\n<t:Trackpoint/>\r<t:Trackpoint><t:Time> later"
+               " </t:Time><t:Position><t:LatitudeDegrees>1</t:LatitudeDegrees>"
+               "<t:LongitudeDegrees>2</t:LongitudeDegrees></t:Position></t:Trackpoint>\n"
+               "</t:Track><t:Track><t:Trackpoint><t:Position><t:LongitudeDegrees>-8.27"
+               "</t:LongitudeDegrees><t:LatitudeDegrees>-47.7</t:LatitudeDegrees></t:Position>"
+               "<t:Time>2026-06-03T11:00:02.5+01:00</t:Time></t:Trackpoint>\r\n</t:Track></t:Lap>"
+               "</t:Activity></t:Activities></t:TrainingCenterDatabase>\r\n")
+        << true << QStringList{fixA, "| 2026-06-03T10:00:02.500Z -47.700000 -8.270000"}
+        << "3 items skipped: 1 time not understood, 2 trackpoint without a position"
+        << "";
+    // Only a trackpoint's own Time and AltitudeMeters and its Position's degrees count.
+    QTest::newRow("values elsewhere ignored, the last one counts")
+        << tcx("<Trackpoint><Extensions><Time>2020-01-01T00:00:00Z</Time><Position>"
+               "<LatitudeDegrees>1</LatitudeDegrees></Position><Track/></Extensions><Time>"
+               "2026-06-03T10:00:00Z</Time><LatitudeDegrees>2</LatitudeDegrees><Position>"
+               "<LatitudeDegrees>3</LatitudeDegrees><LongitudeDegrees>8.25</LongitudeDegrees>"
+               "<Extra><LatitudeDegrees>4</LatitudeDegrees></Extra><LatitudeDegrees>47.5"
+               "</LatitudeDegrees></Position><AltitudeMeters>x</AltitudeMeters></Trackpoint>"
+               "<Trackpoint><Time/><Position><LatitudeDegrees>1</LatitudeDegrees>"
+               "<LongitudeDegrees>2</LongitudeDegrees></Position></Trackpoint>" +
+               trackpoint("2026-06-03T10:00:01Z", "91") + trackpoint("2026-06-03T10:00:01Z"))
+        << true << QStringList{fixB0, fixB1}
+        << "2 items skipped: 1 point without a valid position, 1 time not understood"
+        << "";
+    // What the scanner leaves to QXmlStreamReader.
+    QTest::newRow("CDATA in a value")
+        << tcx(trackpoint("<![CDATA[2026-06-03T10:00:00Z]]>")) << false << QStringList{fixB0} << ""
+        << "";
+    QTest::newRow("character reference in a value")
+        << tcx(trackpoint("2026-06-03T10:00:00Z", "4&#55;.5")) << false << QStringList{fixB0} << ""
+        << "";
+    QTest::newRow("comment in a value")
+        << tcx(trackpoint("2026-06-03T10:00:00Z<!-- UTC -->")) << false << QStringList{fixB0} << ""
+        << "";
+    QTest::newRow("DOCTYPE") << tcx(trackpoint("2026-06-03T10:00:00Z"))
+                                    .replace("\n<Training",
+                                             "\n<!DOCTYPE TrainingCenterDatabase>\n<Training")
+                             << false << QStringList{fixB0} << ""
+                             << "";
+    QTest::newRow("Latin-1 declared")
+        << tcx("<Trackpoint><Notes>Z\xFCrich</Notes></Trackpoint>" +
+               trackpoint("2026-06-03T10:00:00Z"))
+               .replace("UTF-8", "ISO-8859-1")
+        << false << QStringList{fixB0} << "1 item skipped: 1 trackpoint without a position"
+        << "";
+    QTest::newRow("processing instruction")
+        << tcx(trackpoint("2026-06-03T10:00:00Z")).replace("\n<Training", "\n<?pi x?><Training")
+        << false << QStringList{fixB0} << ""
+        << "";
+    QTest::newRow("text after the root")
+        << tcx(trackpoint("2026-06-03T10:00:00Z")) + "x" << false << QStringList{fixB0} << ""
+        << "Extra content at end of document.";
+    QTest::newRow("no blank between attributes")
+        << tcx(trackpoint("2026-06-03T10:00:00Z") +
+               "<Trackpoint><Extensions a=\"1\"b=\"2\"/></Trackpoint>")
+        << false << QStringList{fixB0} << ""
+        << "Expected '>' or '/'";
+    QTest::newRow("prefix not declared")
+        << tcx(trackpoint("2026-06-03T10:00:00Z") + trackpoint("2026-06-03T10:00:01Z", "<x:a/>"))
+        << false << QStringList{fixB0} << ""
+        << "Namespace prefix 'x' not declared";
+}
+
+void GpsFormatsTest::tcxLayouts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, scanned);
+    QFETCH(QStringList, fixes);
+    QFETCH(QString, skipped);
+    QFETCH(QString, damage);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.tcx"));
+    QVERIFY(writeFile(path, content));
+    const Read read = readLog(path);
+    QVERIFY2(read.ok, qPrintable(read.error + read.output));
+    QVERIFY2(read.output.contains(QStringLiteral("(TCX)")), qPrintable(read.output));
+    QVERIFY2(read.output.contains(skipped) && read.output.contains(damage),
+             qPrintable(read.output));
+    if (!fixes.isEmpty()) {
+        QCOMPARE(fixTexts(read.track), fixes);
+    }
+
+    // Through QXmlStreamReader alone, and through the scanner alone.
+    QFile unused;
+    const GpsLogOptions options;
+    QBuffer bytes(&content);
+    bytes.open(QIODevice::ReadOnly);
+    SkipLog fullSkips(QStringLiteral("log.tcx"));
+    GpsSource fullSource(unused, content.left(100), options, fullSkips, [](int) {});
+    Track full;
+    const GpsReadResult result = readTcxWithQt(bytes, fullSource, full);
+    QCOMPARE(result.damage.isEmpty(), damage.isEmpty());
+    QVERIFY2(result.damage.contains(damage), qPrintable(result.damage));
+    full.finish();
+    QCOMPARE(fixTexts(full), fixTexts(read.track));
+
+    QBuffer scannedBytes(&content);
+    scannedBytes.open(QIODevice::ReadOnly);
+    Track fast;
+    TcxTrackBuilder builder(fast);
+    ScannedSkips skips;
+    QCOMPARE(scanTcx(scannedBytes, builder, skips, [](qint64) {}), scanned);
+    if (scanned) {
+        SkipLog fastSkips(QStringLiteral("log.tcx"));
+        GpsSource fastSource(unused, content.left(100), options, fastSkips, [](int) {});
+        reportSkips(skips, fastSource);
+        fast.finish();
+        QCOMPARE(fixTexts(fast), fixTexts(full));
+        QCOMPARE(fastSkips.summary(), fullSkips.summary());
+        QCOMPARE(fastSkips.examples(), fullSkips.examples());
+    }
 }
 
 // Damaged logs: the fixes before the damage with the damage reported, or an error.

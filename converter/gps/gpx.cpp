@@ -22,20 +22,10 @@ QString recognizeGpx(const QByteArray &start)
     return root.version.isEmpty() ? QStringLiteral("GPX") : QStringLiteral("GPX ") + root.version;
 }
 
-void reportSkips(const GpxSkips &skips, GpsSource &source)
-{
-    for (const GpxSkips::Example &skip : skips.firstOnes()) {
-        source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
-    }
-    for (const auto &[reason, times] : skips.others()) {
-        source.skipLog().skipCounted(QString::fromLatin1(reason), times);
-    }
-}
-
 GpsReadResult readGpx(GpsSource &source, Track &track)
 {
     track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
-    GpxSkips skips;
+    ScannedSkips skips;
     GpxTrackBuilder builder(track);
     if (scanGpx(source.file(), builder, skips,
                 [&source](qint64 bytes) { source.progressAt(bytes); })) {
@@ -57,7 +47,7 @@ const GpsFormat gpxFormat{GpsFormat::Content::Text, false, recognizeGpx, readGpx
 GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
 {
     GpxTrackBuilder builder(track);
-    GpxSkips skips;
+    ScannedSkips skips;
     XmlGuard guard(device);
     QXmlStreamReader xml(&guard);
     QByteArray latitude;

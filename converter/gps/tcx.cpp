@@ -1,13 +1,17 @@
 #include "tcx.h"
 
+#include "tcxpoints.h"
+#include "tcxscanner.h"
 #include "xmlgps.h"
 
 #include <QXmlStreamReader>
-#include <cmath>
 
 namespace {
 
 constexpr int progressEvery = 8192;
+// The smallest trackpoint with a time and a position takes about 140 bytes.
+constexpr qint64 bytesPerPoint = 140;
+constexpr qint64 maxReservedFixes = 16'000'000;
 
 QString recognizeTcx(const QByteArray &start)
 {
@@ -17,21 +21,20 @@ QString recognizeTcx(const QByteArray &start)
 
 class TcxReader {
 public:
-    TcxReader(GpsSource &source, Track &track)
-        : guard(source.file()), xml(&guard), source(source), track(track)
+    TcxReader(QIODevice &device, GpsSource &source, Track &track)
+        : device(device), guard(device), xml(&guard), source(source), builder(track)
     {}
 
     GpsReadResult read()
     {
-        bool breakPending = true;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) {
                 continue;
             }
             if (xml.name() == QLatin1String("Track")) {
-                breakPending = true;
+                builder.breakTrack();
             } else if (xml.name() == QLatin1String("Trackpoint")) {
-                readTrackpoint(breakPending);
+                readTrackpoint();
             }
         }
         return xmlEnding(xml, guard);
@@ -44,31 +47,27 @@ private:
         return parseXmlNumber(bytes.constData(), bytes.size());
     }
 
-    void readTrackpoint(bool &breakPending)
+    void readTrackpoint()
     {
-        std::optional<TimeMs> time;
-        bool hasTime = false;
-        std::optional<double> latitude;
-        std::optional<double> longitude;
-        double altitude = std::nan("");
+        TcxTrackBuilder::Point point;
         while (xml.readNextStartElement()) {
             const QStringRef name = xml.name();
             if (name == QLatin1String("Time")) {
-                hasTime = true;
+                point.hasTime = true;
                 readElementBytes(xml, bytes);
-                time = parseXmlDateTime(bytes.constData(), bytes.size());
+                point.time = parseXmlDateTime(bytes.constData(), bytes.size());
             } else if (name == QLatin1String("Position")) {
                 while (xml.readNextStartElement()) {
                     if (xml.name() == QLatin1String("LatitudeDegrees")) {
-                        latitude = number();
+                        point.latitude = number();
                     } else if (xml.name() == QLatin1String("LongitudeDegrees")) {
-                        longitude = number();
+                        point.longitude = number();
                     } else {
                         xml.skipCurrentElement();
                     }
                 }
             } else if (name == QLatin1String("AltitudeMeters")) {
-                altitude = number().value_or(std::nan(""));
+                point.altitude = number().value_or(std::nan(""));
             } else {
                 xml.skipCurrentElement();
             }
@@ -76,43 +75,46 @@ private:
         if (xml.hasError()) {
             return;
         }
-        const auto skip = [this](const char *reason) {
+        if (const char *reason = builder.addPoint(point)) {
             source.skip(xml.lineNumber(), QString::fromLatin1(reason));
-        };
-        if (!latitude && !longitude) {
-            skip("trackpoint without a position");
-        } else if (!hasTime) {
-            skip("trackpoint without a time");
-        } else if (!time) {
-            skip("time not understood");
-        } else if (!latitude || !longitude || std::fabs(*latitude) > 90 ||
-                   std::fabs(*longitude) > 180) {
-            skip("point without a valid position");
-        } else {
-            Fix fix = Fix::at(*time, *latitude, *longitude, altitude);
-            fix.startsSegment = breakPending;
-            breakPending = false;
-            track.add(fix);
-            if (++fixes % progressEvery == 0) {
-                source.progressAt(source.file().pos());
-            }
+        } else if (++fixes % progressEvery == 0) {
+            source.progressAt(device.pos());
         }
     }
 
+    QIODevice &device;
     XmlGuard guard;
     QXmlStreamReader xml;
     GpsSource &source;
-    Track &track;
+    TcxTrackBuilder builder;
     QByteArray bytes;
     qint64 fixes = 0;
 };
 
 GpsReadResult readTcx(GpsSource &source, Track &track)
 {
-    TcxReader reader(source, track);
-    return reader.read();
+    track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
+    ScannedSkips skips;
+    TcxTrackBuilder builder(track);
+    if (scanTcx(source.file(), builder, skips,
+                [&source](qint64 bytes) { source.progressAt(bytes); })) {
+        reportSkips(skips, source);
+        return {};
+    }
+    // Something the scanner leaves to a full XML parser: read again from the start.
+    track.mutablePoints().clear();
+    if (!source.file().seek(0)) {
+        return GpsReadResult::damaged(source.file().errorString(), 0);
+    }
+    return readTcxWithQt(source.file(), source, track);
 }
 
 } // namespace
 
 const GpsFormat tcxFormat{GpsFormat::Content::Text, false, recognizeTcx, readTcx};
+
+GpsReadResult readTcxWithQt(QIODevice &device, GpsSource &source, Track &track)
+{
+    TcxReader reader(device, source, track);
+    return reader.read();
+}

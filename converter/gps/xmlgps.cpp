@@ -331,6 +331,16 @@ void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer)
     }
 }
 
+void reportSkips(const ScannedSkips &skips, GpsSource &source)
+{
+    for (const ScannedSkips::Example &skip : skips.firstOnes()) {
+        source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
+    }
+    for (const auto &[reason, times] : skips.others()) {
+        source.skipLog().skipCounted(QString::fromLatin1(reason), times);
+    }
+}
+
 GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard)
 {
     switch (guard.limitHit()) {

@@ -4,6 +4,7 @@
 #include "gpsformat.h"
 #include "timeparse.h"
 #include "xmlguard.h"
+#include "xmlscanner.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,6 +41,9 @@ void toLatin1Into(const QStringRef &text, QByteArray &buffer);
 // The text of the current element, read up to its end tag, into a reused buffer: no string is
 // made for it. The text of child elements is left out.
 void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer);
+
+// Hands the points a lean scanner passed over on to the report, as a full reader would have.
+void reportSkips(const ScannedSkips &skips, GpsSource &source);
 
 // How a QXmlStreamReader that reads through `guard` ended: at the end, at a limit of the
 // guard, or at damage (where and why).

@@ -1,11 +1,13 @@
 // libFuzzer target: arbitrary bytes as GPX. Whatever the lean scanner reads to its end, the
-// full XML parser must read into the same fixes.
+// full XML parser must read to its end too, into the same fixes and the same skips.
 #include "gpx.h"
 #include "gpxscanner.h"
+#include "xmlgps.h"
 
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -14,30 +16,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     scanned.open(QIODevice::ReadOnly);
     Track fast;
     GpxTrackBuilder builder(fast);
-    GpxSkips skips;
+    ScannedSkips skips;
     if (!scanGpx(scanned, builder, skips, [](qint64) {})) {
         return 0;
     }
-    QBuffer parsed(&bytes);
-    parsed.open(QIODevice::ReadOnly);
     QFile unused;
     GpsLogOptions options;
-    SkipLog skipLog(QStringLiteral("fuzz.gpx"));
-    GpsSource source(unused, QByteArray(), options, skipLog, [](int) {});
+    SkipLog fastSkips(QStringLiteral("fuzz.gpx"));
+    GpsSource fastSource(unused, QByteArray(), options, fastSkips, [](int) {});
+    reportSkips(skips, fastSource);
+
+    QBuffer parsed(&bytes);
+    parsed.open(QIODevice::ReadOnly);
+    SkipLog fullSkips(QStringLiteral("fuzz.gpx"));
+    GpsSource fullSource(unused, QByteArray(), options, fullSkips, [](int) {});
     Track full;
-    const GpsReadResult result = readGpxWithQt(parsed, source, full);
-    // The scanner accepts a little that XML does not (text after the root, say); there the
-    // parser stops early. Up to that point both must agree.
-    if (result.status == GpsReadResult::Status::Read &&
-        (full.size() != fast.size() || skips.total() != skipLog.total())) {
-        __builtin_trap();
+    const GpsReadResult result = readGpxWithQt(parsed, fullSource, full);
+    if (result.status != GpsReadResult::Status::Read) {
+        qFatal("the scanner read what the parser stops at: %s at line %lld",
+               qPrintable(result.damage), result.damagedAt);
     }
-    for (std::size_t i = 0; i < qMin(full.size(), fast.size()); ++i) {
+    if (full.size() != fast.size() || fastSkips.summary() != fullSkips.summary() ||
+        fastSkips.examples() != fullSkips.examples()) {
+        qFatal("fixes %zu and %zu, skips \"%s\" and \"%s\", first \"%s\" and \"%s\"", fast.size(),
+               full.size(), qPrintable(fastSkips.summary()), qPrintable(fullSkips.summary()),
+               qPrintable(fastSkips.examples().join(QLatin1Char(';'))),
+               qPrintable(fullSkips.examples().join(QLatin1Char(';'))));
+    }
+    for (std::size_t i = 0; i < full.size(); ++i) {
         const Fix &a = fast.points()[i];
         const Fix &b = full.points()[i];
         if (a.time != b.time || a.latitudeE7 != b.latitudeE7 || a.longitudeE7 != b.longitudeE7 ||
+            std::memcmp(&a.altitude, &b.altitude, sizeof a.altitude) != 0 ||
             a.startsSegment != b.startsSegment) {
-            __builtin_trap();
+            qFatal("fix %zu differs", i);
         }
     }
     return 0;

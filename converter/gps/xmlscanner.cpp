@@ -1,0 +1,718 @@
+#include "xmlscanner.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int blockSize = 1 << 20;
+// The longest construct (a tag with its attributes, a value with its text) that is read whole.
+constexpr int longestConstruct = 1 << 20;
+// "&#x0010FFFF;" and longer forms are left to the full parser.
+constexpr int longestReference = 12;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Byte classes, so that the loops over text and names look each byte up once.
+struct ByteClasses {
+    // Text that needs no second look: not '<', '&' or ']', no control character, and not 0xEF,
+    // which starts U+FFFE and U+FFFF (no XML characters).
+    std::array<bool, 256> plainText{};
+    std::array<bool, 256> nameStart{};
+    std::array<bool, 256> name{};
+
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            plainText[std::size_t(c)] = (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') &&
+                                        c != '<' && c != '&' && c != ']' && c != 0xEF;
+            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            nameStart[std::size_t(c)] = letter;
+            name[std::size_t(c)] = letter || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        }
+    }
+};
+constexpr ByteClasses classes;
+
+bool plain(unsigned char c)
+{
+    return classes.plainText[c];
+}
+
+// The bytes of a comment or an attribute value: none of them may be a control character or
+// U+FFFE or U+FFFF. Returns false on such a byte, or on `also` when given.
+bool validCharacters(const char *p, const char *end, char also = 0)
+{
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (plain(c) || c == '<' || c == '&' || c == ']') {
+            if (*p == also && also != 0) {
+                return false;
+            }
+            continue;
+        }
+        if (c == 0xEF) {
+            if (end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF &&
+                (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE) {
+                return false;
+            }
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool isXmlCharacter(unsigned value)
+{
+    return value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+           (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+}
+
+// The length of the entity or character reference at p ('&'): 0 when the buffer ends before
+// it does, -1 when it is none that XML predefines or no character.
+int referenceLength(const char *p, const char *end)
+{
+    const char *q = p + 1;
+    while (q < end && q - p <= longestReference && *q != ';') {
+        ++q;
+    }
+    if (q - p > longestReference) {
+        return -1;
+    }
+    if (q == end) {
+        return 0;
+    }
+    const XmlScanner::Name body{p + 1, int(q - p - 1)};
+    const int length = int(q - p) + 1;
+    if (body.is("amp") || body.is("lt") || body.is("gt") || body.is("quot") || body.is("apos")) {
+        return length;
+    }
+    if (body.size < 2 || body.data[0] != '#') {
+        return -1;
+    }
+    const bool hex = body.data[1] == 'x';
+    const char *digit = body.data + (hex ? 2 : 1);
+    const char *last = body.data + body.size;
+    if (digit == last) {
+        return -1;
+    }
+    unsigned value = 0;
+    for (; digit < last; ++digit) {
+        const char c = *digit;
+        unsigned d = 0;
+        if (c >= '0' && c <= '9') {
+            d = unsigned(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            d = unsigned(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            d = unsigned(c - 'A' + 10);
+        } else {
+            return -1;
+        }
+        value = value * (hex ? 16 : 10) + d;
+        if (value > 0x10FFFF) {
+            return -1;
+        }
+    }
+    return isXmlCharacter(value) ? length : -1;
+}
+
+// A qualified name at p: its length (0 when it is no name of ASCII letters, digits, '_', '.'
+// and '-' with at most one ':' inside), and the length of its prefix (0 when none). Stops at
+// `end`: the caller then needs more bytes.
+int qualifiedName(const char *p, const char *end, int &prefixSize)
+{
+    prefixSize = 0;
+    const char *q = p;
+    const char *partStart = p;
+    for (;;) {
+        if (q == end || !classes.nameStart[static_cast<unsigned char>(*q)]) {
+            return 0;
+        }
+        ++q;
+        while (q < end && classes.name[static_cast<unsigned char>(*q)]) {
+            ++q;
+        }
+        if (q < end && *q == ':' && partStart == p) {
+            prefixSize = int(q - p);
+            partStart = ++q;
+            continue;
+        }
+        if (q < end && *q == ':') {
+            return 0;
+        }
+        return int(q - p);
+    }
+}
+
+// A small cursor over the XML declaration, which is read strictly.
+struct DeclarationCursor {
+    const char *p;
+    const char *end;
+
+    bool blanks()
+    {
+        const char *from = p;
+        while (p < end && isBlank(*p)) {
+            ++p;
+        }
+        return p > from;
+    }
+    bool word(const char *text)
+    {
+        const auto size = std::strlen(text);
+        if (std::size_t(end - p) < size || std::memcmp(p, text, size) != 0) {
+            return false;
+        }
+        p += size;
+        return true;
+    }
+    enum class Found { No, Yes, Malformed };
+    // ` name = "value"` with either quote; the value lower-cased into `value`.
+    Found pseudoAttribute(const char *name, QByteArray &value)
+    {
+        const char *before = p;
+        if (!blanks() || !word(name)) {
+            p = before;
+            return Found::No;
+        }
+        blanks();
+        if (!word("=")) {
+            return Found::Malformed;
+        }
+        blanks();
+        if (p == end || (*p != '"' && *p != '\'')) {
+            return Found::Malformed;
+        }
+        const char quote = *p++;
+        const char *from = p;
+        while (p < end && *p != quote) {
+            ++p;
+        }
+        if (p == end) {
+            return Found::Malformed;
+        }
+        value = QByteArray(from, int(p - from)).toLower();
+        ++p;
+        return Found::Yes;
+    }
+};
+
+} // namespace
+
+void ScannedValue::set(const char *data, int length)
+{
+    while (length > 0 && isBlank(data[0])) {
+        ++data;
+        --length;
+    }
+    while (length > 0 && isBlank(data[length - 1])) {
+        --length;
+    }
+    if (length > int(bytes.size())) {
+        bytes[0] = '?';
+        size = 1;
+        return;
+    }
+    std::memcpy(bytes.data(), data, std::size_t(length));
+    size = length;
+}
+
+XmlScanner::XmlScanner(QIODevice &device, qint64 longestText)
+    : device(device), longestText(longestText)
+{}
+
+bool XmlScanner::readMore(int keepFrom)
+{
+    if (atEnd) {
+        return false;
+    }
+    // A CR at the very end stays, to count as the line break it is with the LF after it.
+    if (keepFrom == filled && filled > 0 && buffer[filled - 1] == '\r') {
+        --keepFrom;
+    }
+    if (keepFrom > 0) {
+        lineAt(keepFrom);
+        std::memmove(buffer.data(), buffer.constData() + keepFrom, std::size_t(filled - keepFrom));
+        filled -= keepFrom;
+        at -= keepFrom;
+        bufferOffset += keepFrom;
+        linesCountedTo = 0;
+    }
+    if (filled > longestConstruct) {
+        return false;
+    }
+    // Small files get a small buffer.
+    const int chunk = int(qBound<qint64>(4096, device.bytesAvailable(), blockSize));
+    if (buffer.size() < filled + chunk) {
+        buffer.resize(filled + chunk);
+    }
+    const qint64 got = device.read(buffer.data() + filled, chunk);
+    if (got <= 0) {
+        atEnd = true;
+        return false;
+    }
+    filled += int(got);
+    return true;
+}
+
+qint64 XmlScanner::lineAt(int position)
+{
+    if (position <= linesCountedTo) {
+        return line;
+    }
+    const char *p = buffer.constData() + linesCountedTo;
+    const char *end = buffer.constData() + position;
+    const char *bufferEnd = buffer.constData() + filled;
+    // CR LF, a lone LF and a lone CR each end a line.
+    if (std::memchr(p, '\r', std::size_t(end - p)) == nullptr) {
+        while (p < end) {
+            const void *newline = std::memchr(p, '\n', std::size_t(end - p));
+            if (newline == nullptr) {
+                break;
+            }
+            ++line;
+            p = static_cast<const char *>(newline) + 1;
+        }
+    } else {
+        for (; p < end; ++p) {
+            if (*p == '\n' || (*p == '\r' && (p + 1 == bufferEnd || p[1] != '\n'))) {
+                ++line;
+            }
+        }
+    }
+    linesCountedTo = position;
+    return line;
+}
+
+qint64 XmlScanner::lineNumber()
+{
+    return lineAt(at);
+}
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (bufferOffset == 0 && filled == 0) {
+        if (!readMore(0)) {
+            return Token::Unusual;
+        }
+        if (filled >= 3 && std::memcmp(buffer.constData(), "\xEF\xBB\xBF", 3) == 0) {
+            at = 3;
+        }
+    }
+    for (;;) {
+        int lt = 0;
+        const Step found = text(lt);
+        if (found == Step::Unusual) {
+            return Token::Unusual;
+        }
+        if (found == Step::NeedMore) {
+            if (readMore(at)) {
+                continue;
+            }
+            // The end of the file: only after the root, and not inside a reference.
+            return at == filled && sawRoot && open == 0 ? Token::End : Token::Unusual;
+        }
+        Token token = Token::Unusual;
+        const Step step = markup(lt, token);
+        if (step == Step::Unusual) {
+            return Token::Unusual;
+        }
+        if (step == Step::NeedMore) {
+            if (!readMore(lt)) {
+                return Token::Unusual; // the file ends inside a tag
+            }
+            continue;
+        }
+        textSoFar = 0;
+        if (token != Token::End) {
+            return token;
+        }
+        // A comment or the declaration: read on.
+    }
+}
+
+// Checks the text from `at` on; Done with the '<' that ends it in `position`.
+XmlScanner::Step XmlScanner::text(int &position)
+{
+    const char *base = buffer.constData();
+    const char *p = base + at;
+    const char *end = base + filled;
+    const bool inside = open > 0;
+    for (;;) {
+        const char *from = p;
+        if (inside) {
+            while (p < end && plain(static_cast<unsigned char>(*p))) {
+                ++p;
+            }
+        } else {
+            while (p < end && isBlank(*p)) {
+                ++p;
+            }
+        }
+        textSoFar += p - from;
+        at = int(p - base);
+        if (textSoFar > longestText) {
+            return Step::Unusual;
+        }
+        if (p == end) {
+            return Step::NeedMore;
+        }
+        if (*p == '<') {
+            position = at;
+            return Step::Done;
+        }
+        if (!inside) {
+            return Step::Unusual;
+        }
+        int length = 1;
+        if (*p == '&') {
+            length = referenceLength(p, end);
+        } else if (*p == ']' || static_cast<unsigned char>(*p) == 0xEF) {
+            if (end - p < 3) {
+                length = 0;
+            } else if (*p == ']' ? p[1] == ']' && p[2] == '>'
+                                 : static_cast<unsigned char>(p[1]) == 0xBF &&
+                                       (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE) {
+                length = -1;
+            }
+        } else {
+            length = -1; // a control character
+        }
+        if (length < 0) {
+            return Step::Unusual;
+        }
+        if (length == 0) {
+            return Step::NeedMore; // kept from `at`
+        }
+        p += length;
+        textSoFar += length;
+    }
+}
+
+XmlScanner::Step XmlScanner::markup(int from, Token &token)
+{
+    const char *p = buffer.constData() + from;
+    const char *end = buffer.constData() + filled;
+    if (end - p < 2) {
+        return Step::NeedMore;
+    }
+    int length = 0;
+    Step step = Step::Unusual;
+    token = Token::End;
+    if (p[1] == '/') {
+        step = endTag(p, end, length);
+        token = Token::EndTag;
+    } else if (p[1] == '?') {
+        // Only the XML declaration, and only where it must be: at the very start.
+        const qint64 offset = bufferOffset + from;
+        const bool atStart =
+            offset == 0 || (offset == 3 && bufferOffset == 0 &&
+                            std::memcmp(buffer.constData(), "\xEF\xBB\xBF", 3) == 0);
+        step = atStart ? declaration(p, end, length) : Step::Unusual;
+    } else if (p[1] == '!') {
+        step = comment(p, end, length);
+    } else {
+        step = startTag(p, end, length);
+        token = Token::StartTag;
+    }
+    if (step == Step::Done) {
+        at = from + length;
+    }
+    return step;
+}
+
+XmlScanner::Step XmlScanner::declaration(const char *p, const char *end, int &length)
+{
+    const char *close = nullptr;
+    for (const char *q = p + 2; q + 1 < end; ++q) {
+        if (q[0] == '?' && q[1] == '>') {
+            close = q;
+            break;
+        }
+    }
+    if (close == nullptr) {
+        return Step::NeedMore;
+    }
+    using Found = DeclarationCursor::Found;
+    DeclarationCursor cursor{p + 2, close};
+    QByteArray value;
+    if (!cursor.word("xml") || cursor.pseudoAttribute("version", value) != Found::Yes ||
+        value != "1.0") {
+        return Step::Unusual;
+    }
+    Found found = cursor.pseudoAttribute("encoding", value);
+    if (found == Found::Malformed || (found == Found::Yes && value != "utf-8")) {
+        return Step::Unusual;
+    }
+    found = cursor.pseudoAttribute("standalone", value);
+    if (found == Found::Malformed || (found == Found::Yes && value != "yes" && value != "no")) {
+        return Step::Unusual;
+    }
+    cursor.blanks();
+    if (cursor.p != close) {
+        return Step::Unusual;
+    }
+    length = int(close + 2 - p);
+    return Step::Done;
+}
+
+XmlScanner::Step XmlScanner::comment(const char *p, const char *end, int &length)
+{
+    if (end - p < 4) {
+        return Step::NeedMore;
+    }
+    if (std::memcmp(p, "<!--", 4) != 0) {
+        return Step::Unusual; // a DTD or CDATA
+    }
+    // "--" ends a comment: it must be followed by '>'.
+    const char *q = p + 4;
+    for (;;) {
+        const auto *dash = static_cast<const char *>(std::memchr(q, '-', std::size_t(end - q)));
+        if (dash == nullptr || end - dash < 3) {
+            return Step::NeedMore;
+        }
+        if (dash[1] != '-') {
+            q = dash + 1;
+            continue;
+        }
+        if (dash[2] != '>' || !validCharacters(p + 4, dash)) {
+            return Step::Unusual;
+        }
+        length = int(dash + 3 - p);
+        return Step::Done;
+    }
+}
+
+XmlScanner::Step XmlScanner::endTag(const char *p, const char *end, int &length)
+{
+    const char *name = p + 2;
+    int prefixSize = 0;
+    const int size = qualifiedName(name, end, prefixSize);
+    const char *q = name + size;
+    while (q < end && isBlank(*q)) {
+        ++q;
+    }
+    if (q == end) {
+        return Step::NeedMore;
+    }
+    if (size == 0 || *q != '>' || open == 0) {
+        return Step::Unusual;
+    }
+    const OpenElement &top = elements[std::size_t(open - 1)];
+    if (top.size != size || std::memcmp(top.name.data(), name, std::size_t(size)) != 0) {
+        return Step::Unusual;
+    }
+    local = {name + prefixSize + (prefixSize > 0 ? 1 : 0),
+             size - prefixSize - (prefixSize > 0 ? 1 : 0)};
+    prefixCount -= top.prefixes;
+    --open;
+    length = int(q + 1 - p);
+    return Step::Done;
+}
+
+bool XmlScanner::declared(const char *prefix, int size, int declaredHere) const
+{
+    if (size == 3 && std::memcmp(prefix, "xml", 3) == 0) {
+        return true;
+    }
+    for (int i = prefixCount + declaredHere - 1; i >= 0; --i) {
+        const Prefix &known = prefixes[std::size_t(i)];
+        if (known.size == size && std::memcmp(known.name.data(), prefix, std::size_t(size)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &length)
+{
+    int elementPrefix = 0;
+    const char *name = p + 1;
+    const int size = qualifiedName(name, end, elementPrefix);
+    const char *q = name + size;
+    if (q == end) {
+        return Step::NeedMore;
+    }
+    if (size == 0 || size > int(OpenElement().name.size()) || (sawRoot && open == 0)) {
+        return Step::Unusual;
+    }
+    std::array<int, mostAttributes> attributePrefixes{};
+    int count = 0;
+    int declaredHere = 0;
+    bool selfClosing = false;
+    for (;;) {
+        const char *beforeBlanks = q;
+        while (q < end && isBlank(*q)) {
+            ++q;
+        }
+        if (q == end) {
+            return Step::NeedMore;
+        }
+        if (*q == '>') {
+            ++q;
+            break;
+        }
+        if (*q == '/') {
+            if (q + 1 == end) {
+                return Step::NeedMore;
+            }
+            if (q[1] != '>') {
+                return Step::Unusual;
+            }
+            selfClosing = true;
+            q += 2;
+            break;
+        }
+        // An attribute, after at least one blank.
+        if (q == beforeBlanks) {
+            return Step::Unusual;
+        }
+        int prefixSize = 0;
+        const char *attribute = q;
+        const int attributeSize = qualifiedName(q, end, prefixSize);
+        q += attributeSize;
+        while (q < end && isBlank(*q)) {
+            ++q;
+        }
+        if (q == end) {
+            return Step::NeedMore;
+        }
+        if (attributeSize == 0 || *q != '=' || count == mostAttributes) {
+            return Step::Unusual;
+        }
+        ++q;
+        while (q < end && isBlank(*q)) {
+            ++q;
+        }
+        if (q == end) {
+            return Step::NeedMore;
+        }
+        if (*q != '"' && *q != '\'') {
+            return Step::Unusual;
+        }
+        const char quote = *q++;
+        const auto *closing =
+            static_cast<const char *>(std::memchr(q, quote, std::size_t(end - q)));
+        if (closing == nullptr) {
+            return Step::NeedMore;
+        }
+        // Values are taken as they stand: references in them are left to the full parser.
+        if (!validCharacters(q, closing, '<') ||
+            std::memchr(q, '&', std::size_t(closing - q)) != nullptr) {
+            return Step::Unusual;
+        }
+        const Name localName{attribute + prefixSize + (prefixSize > 0 ? 1 : 0),
+                             attributeSize - prefixSize - (prefixSize > 0 ? 1 : 0)};
+        const Name prefix{attribute, prefixSize};
+        if (prefix.is("xmlns")) {
+            // A prefix declared: not xml or xmlns, and not to nothing.
+            if (localName.is("xml") || localName.is("xmlns") || closing == q ||
+                localName.size > int(Prefix().name.size()) ||
+                prefixCount + declaredHere == deepestNesting) {
+                return Step::Unusual;
+            }
+            const int index = prefixCount + declaredHere++;
+            Prefix &slot = prefixes[std::size_t(index)];
+            std::memcpy(slot.name.data(), localName.data, std::size_t(localName.size));
+            slot.size = localName.size;
+        }
+        for (int i = 0; i < count; ++i) {
+            const Name &other = attributeList[std::size_t(i)].name;
+            if (other.size == localName.size &&
+                std::memcmp(other.data, localName.data, std::size_t(localName.size)) == 0) {
+                return Step::Unusual; // perhaps twice the same: the full parser tells
+            }
+        }
+        attributePrefixes[std::size_t(count)] = prefixSize;
+        attributeList[std::size_t(count++)] = {localName, prefixSize > 0, q, int(closing - q)};
+        q = closing + 1;
+    }
+
+    // The prefixes used must be declared, here or around.
+    if (elementPrefix > 0 &&
+        (Name{name, elementPrefix}.is("xmlns") || Name{name, elementPrefix}.is("xml") ||
+         !declared(name, elementPrefix, declaredHere))) {
+        return Step::Unusual;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int prefixSize = attributePrefixes[std::size_t(i)];
+        const Name &attributeName = attributeList[std::size_t(i)].name;
+        const char *qualified = attributeName.data - prefixSize - 1;
+        if (prefixSize > 0 && !Name{qualified, prefixSize}.is("xmlns") &&
+            !declared(qualified, prefixSize, declaredHere)) {
+            return Step::Unusual;
+        }
+    }
+    if (!selfClosing) {
+        if (open == deepestNesting) {
+            return Step::Unusual;
+        }
+        OpenElement &slot = elements[std::size_t(open++)];
+        std::memcpy(slot.name.data(), name, std::size_t(size));
+        slot.size = size;
+        slot.prefixes = declaredHere;
+        prefixCount += declaredHere;
+    }
+    sawRoot = true;
+    local = {name + elementPrefix + (elementPrefix > 0 ? 1 : 0),
+             size - elementPrefix - (elementPrefix > 0 ? 1 : 0)};
+    closesItself = selfClosing;
+    attributes = count;
+    length = int(q - p);
+    return Step::Done;
+}
+
+bool XmlScanner::readValue(ScannedValue &value)
+{
+    if (closesItself) {
+        value.size = 0;
+        return true;
+    }
+    for (;;) {
+        const char *base = buffer.constData();
+        const char *p = base + at;
+        const char *end = base + filled;
+        const char *q = p;
+        while (q < end && plain(static_cast<unsigned char>(*q))) {
+            ++q;
+        }
+        if (q == end) {
+            if (!readMore(at)) {
+                return false;
+            }
+            continue;
+        }
+        // Only text: no reference, no markup, and then the element's own end tag.
+        if (*q != '<') {
+            return false;
+        }
+        if (end - q < 2) {
+            if (!readMore(at)) {
+                return false;
+            }
+            continue;
+        }
+        int length = 0;
+        if (q[1] != '/') {
+            return false;
+        }
+        const Step step = endTag(q, end, length);
+        if (step == Step::Unusual) {
+            return false;
+        }
+        if (step == Step::NeedMore) {
+            if (!readMore(at)) {
+                return false;
+            }
+            continue;
+        }
+        value.set(p, int(q - p));
+        at = int(q - base) + length;
+        textSoFar = 0;
+        return true;
+    }
+}

@@ -1,0 +1,164 @@
+#ifndef PENDRIX_XMLSCANNER_H
+#define PENDRIX_XMLSCANNER_H
+
+#include <QByteArray>
+#include <QIODevice>
+#include <array>
+#include <cstring>
+#include <map>
+#include <vector>
+
+// What the lean readers of GPX and TCX share: the tags of a UTF-8 XML document, read straight
+// from the bytes, several times faster than a general XML parser.
+//
+// It reads only XML that QXmlStreamReader would read to its end without an error, in the way
+// XML writers lay it out: tags, attributes, comments, the XML declaration, text with the
+// predefined entities and character references. Anything else (a DTD, CDATA, a processing
+// instruction, an encoding other than UTF-8, a name that is not ASCII, a prefix not declared,
+// tags that do not match, a construct longer than its buffer, text where XML allows none)
+// makes it stop with Token::Unusual; its caller then reads the file again with
+// QXmlStreamReader, which words any damage precisely. So both ways end alike.
+
+// A short value copied out of the buffer, which moves as the file is read.
+struct ScannedValue {
+    std::array<char, 64> bytes{};
+    int size = -1; // -1: absent
+
+    // The blanks around it left out. A value that does not fit is no valid number or time
+    // (they are shorter, see xmlgps.h): a single '?' says so.
+    void set(const char *data, int length);
+    bool present() const { return size >= 0; }
+};
+
+// The points a scanner passed over: the first few with their line and why, the rest only
+// counted by reason, so that a file of millions of them costs no memory. They are handed on
+// only once the scan has read to its end, so that a file given up on is not counted twice.
+class ScannedSkips {
+public:
+    struct Example {
+        qint64 lineNumber;
+        const char *reason; // a fixed text
+    };
+    // More than the report lists.
+    static constexpr std::size_t examplesKept = 16;
+
+    void add(qint64 lineNumber, const char *reason)
+    {
+        if (examples.size() < examplesKept) {
+            examples.push_back({lineNumber, reason});
+        } else {
+            ++counted[reason];
+        }
+    }
+    const std::vector<Example> &firstOnes() const { return examples; }
+    const std::map<const char *, qint64> &others() const { return counted; }
+    qint64 total() const
+    {
+        auto sum = qint64(examples.size());
+        for (const auto &entry : counted) {
+            sum += entry.second;
+        }
+        return sum;
+    }
+
+private:
+    std::vector<Example> examples;
+    std::map<const char *, qint64> counted;
+};
+
+class XmlScanner {
+public:
+    enum class Token {
+        StartTag, // also a self-closing one: then no EndTag follows
+        EndTag,
+        End,     // the root element is closed and nothing but blanks and comments follow
+        Unusual, // see above; the scan cannot go on
+    };
+    struct Name {
+        const char *data = nullptr;
+        int size = 0;
+
+        bool is(const char *word) const
+        {
+            return std::strlen(word) == std::size_t(size) &&
+                   std::memcmp(data, word, std::size_t(size)) == 0;
+        }
+    };
+    struct Attribute {
+        Name name; // local name
+        bool prefixed;
+        const char *value;
+        int valueSize;
+    };
+    static constexpr int deepestNesting = 64;
+    static constexpr int mostAttributes = 16;
+
+    // `longestText`: a text between tags longer than this makes the scan give up, for a caller
+    // whose fallback stops at such a text (xmlguard.h).
+    explicit XmlScanner(QIODevice &device, qint64 longestText);
+
+    Token next();
+
+    // Of the last StartTag or EndTag, valid until next(): the element's local name (without
+    // its namespace prefix), and for a StartTag its attributes.
+    Name name() const { return local; }
+    bool selfClosing() const { return closesItself; }
+    int attributeCount() const { return attributes; }
+    const Attribute &attribute(int i) const { return attributeList[std::size_t(i)]; }
+    // Open elements after the last token: the root is at depth 1.
+    int depth() const { return open; }
+    // After a StartTag that is not self-closing: reads the element whole when it holds only
+    // text, into `value`; false (and the scan gives up) when it holds anything else. Nothing
+    // is read for a self-closing one: `value` is then empty.
+    bool readValue(ScannedValue &value);
+    // Where the last token ends: its line (counted as QXmlStreamReader counts them) and the
+    // bytes read up to there.
+    qint64 lineNumber();
+    qint64 offset() const { return bufferOffset + at; }
+
+private:
+    enum class Step { Done, NeedMore, Unusual };
+    struct OpenElement {
+        std::array<char, 32> name{};
+        int size = 0;
+        int prefixes = 0; // the namespace prefixes it declares
+    };
+    struct Prefix {
+        std::array<char, 32> name{};
+        int size = 0;
+    };
+
+    bool readMore(int keepFrom);
+    qint64 lineAt(int position);
+    Step text(int &position);
+    Step markup(int from, Token &token);
+    Step declaration(const char *p, const char *end, int &length);
+    Step comment(const char *p, const char *end, int &length);
+    Step endTag(const char *p, const char *end, int &length);
+    Step startTag(const char *p, const char *end, int &length);
+    bool declared(const char *prefix, int size, int declaredHere) const;
+
+    QIODevice &device;
+    const qint64 longestText;
+    QByteArray buffer;
+    int filled = 0;
+    int at = 0; // the next byte not read
+    bool atEnd = false;
+    qint64 bufferOffset = 0; // of buffer[0] in the file
+    int linesCountedTo = 0;  // within the buffer
+    qint64 line = 1;         // at buffer[linesCountedTo]
+    qint64 textSoFar = 0;    // of the text since the last tag
+
+    std::array<OpenElement, deepestNesting> elements;
+    std::array<Prefix, deepestNesting> prefixes;
+    int prefixCount = 0;
+    int open = 0;
+    bool sawRoot = false;
+
+    Name local;
+    bool closesItself = false;
+    std::array<Attribute, mostAttributes> attributeList{};
+    int attributes = 0;
+};
+
+#endif
