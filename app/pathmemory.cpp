@@ -56,17 +56,23 @@ void PathMemory::save(const RememberedPaths &paths) const
     if (!keepsPaths) {
         return;
     }
+    QByteArray content;
+    for (const PathKey &pathKey : pathKeys) {
+        const QString &path = paths.*pathKey.path;
+        if (!path.isEmpty()) {
+            content += encodePathLine({*pathKey.key, path});
+        }
+    }
     QSaveFile file(filePath);
     // A file that its folder lets be rewritten but not replaced was always kept; it still is.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         return;
     }
-    for (const PathKey &pathKey : pathKeys) {
-        const QString &path = paths.*pathKey.path;
-        if (!path.isEmpty()) {
-            file.write(encodePathLine({*pathKey.key, path}));
-        }
+    // commit() itself misses a write that fails only as the buffer is flushed (a full disk): the
+    // new file replaces the old one only once all of it is known to be written.
+    if (file.write(content) != content.size() || !file.flush()) {
+        file.cancelWriting();
     }
     // The converter may run for long; the paths must be on disk even if the program is killed.
     file.commit();
