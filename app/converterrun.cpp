@@ -37,6 +37,9 @@ ConverterRun::ConverterRun(int keptLines, QObject *parent)
     process->setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_NO_WINDOW; });
 #endif
+    endTimer.setSingleShot(true);
+    endTimer.setInterval(0);
+    connect(&endTimer, &QTimer::timeout, this, [this] { end(endSucceeded, endMessage); });
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &ConverterRun::readOutput);
     connect(process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         // Any other error is followed by the process's end.
@@ -71,7 +74,6 @@ void ConverterRun::start(const QString &kmzPath, const QString &gpsPath, const Q
         return;
     }
     active = true;
-    ++runNumber;
     convertedOutput.startRun();
 
     const ConverterLocation location = locateConverter(
@@ -125,18 +127,15 @@ void ConverterRun::addNotice(const QString &text)
 // subscriber may open a dialog in reply, and start() returns before anything ends.
 void ConverterRun::endSoon(bool succeeded, const QString &message)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, succeeded, message, number = runNumber] {
-            if (number == runNumber) {
-                end(succeeded, message);
-            }
-        },
-        Qt::QueuedConnection);
+    endSucceeded = succeeded;
+    endMessage = message;
+    endTimer.start();
 }
 
 void ConverterRun::end(bool succeeded, const QString &message)
 {
+    // An end set for later has been overtaken: by abort(), or by this very call.
+    endTimer.stop();
     if (!active) {
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class QProcess;
@@ -57,8 +58,10 @@ private:
     std::unique_ptr<QProcess> process;
     ConverterOutput convertedOutput;
     bool active = false;
-    // Tells an end posted by an earlier run from the current run's own.
-    quint64 runNumber = 0;
+    // The end that endSoon() has set for the next pass of the event loop.
+    QTimer endTimer;
+    bool endSucceeded = false;
+    QString endMessage;
 };
 
 #endif

@@ -746,7 +746,7 @@ void ConverterRunTest::standardErrorFloodLeavesMemoryBounded()
     const qint64 growth = residentBytes() - before;
     QCOMPARE(answerer.seenTitles(), (QStringList{"Process Complete", "Process Complete"}));
     QCOMPARE(details(*window), QString("first run\ndone"));
-    QVERIFY2(growth < 100 * 1024 * 1024, qPrintable(QString::number(growth)));
+    QVERIFY2(growth < 100LL * 1024 * 1024, qPrintable(QString::number(growth)));
 }
 
 QTEST_MAIN(ConverterRunTest)

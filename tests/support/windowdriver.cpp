@@ -77,7 +77,10 @@ void pressGenerate(MainWindow &window, const std::function<void()> &duringRun)
         }
     });
     check.start(10);
-    QTimer::singleShot(runTimeoutMs, &loop, [&] { loop.exit(1); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { loop.exit(1); });
+    deadline.start(runTimeoutMs);
     QVERIFY2(loop.exec() == 0, "the run did not end, or its result box stayed open");
 }
 
