@@ -42,7 +42,8 @@ ConverterRun::ConverterRun(int keptLines, QObject *parent)
     connect(&endTimer, &QTimer::timeout, this, [this] { end(endSucceeded, endMessage); });
     connect(process.get(), &QProcess::readyReadStandardOutput, this, &ConverterRun::readOutput);
     connect(process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        // Any other error is followed by the process's end.
+        // A crash is followed by the process's end, which reports it; the other errors ask for
+        // nothing here.
         if (error == QProcess::FailedToStart) {
             const QString notice =
                 tr("Could not start %1: %2")
