@@ -1,16 +1,14 @@
-// Running the converter: Generate, its output in the details pane, and the guard on closing.
+#include "converterrun.h"
+
 #include "appconstants.h"
 #include "converterlocator.h"
-#include "detailspanefeeder.h"
-#include "mainwindow.h"
-#include "ui_mainwindow.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QMessageBox>
 #include <QProcess>
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace {
 
@@ -28,115 +26,122 @@ QString describeSearch(const QStringList &dirs)
 
 } // namespace
 
-void MainWindow::setInputsEnabled(bool enabled)
+ConverterRun::ConverterRun(int keptLines, QObject *parent)
+    : QObject(parent), process(std::make_unique<QProcess>()), convertedOutput(keptLines)
 {
-    form->generateButton->setEnabled(enabled);
-    form->pxBox->setEnabled(enabled);
-    form->gpsBox->setEnabled(enabled);
-    form->kmzBox->setEnabled(enabled);
-}
-
-// Text of the window's own goes the way of the converter's output: plain text, on lines of its own.
-void MainWindow::appendNotice(const QString &text)
-{
-    output.addNotice(text);
-    paneFeeder->wake();
-}
-
-void MainWindow::generate()
-{
-    savePaths();
-    const QStringList arguments{form->kmzLine->text(), form->gpsLine->text(), form->pxLine->text()};
-
-    QEventLoop wait;
-    connect(converterProcess.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-            &wait, &QEventLoop::quit);
-    bool failedToStart = false;
-    connect(converterProcess.get(), &QProcess::errorOccurred, &wait,
-            [&](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart) {
-                    failedToStart = true;
-                    wait.quit();
-                }
+    // Standard error is never shown; kept in memory, a talkative converter would grow the window
+    // without bound.
+    process->setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+    // The converter is a console program: Windows would open a console window for it.
+    process->setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+#endif
+    endTimer.setSingleShot(true);
+    endTimer.setInterval(0);
+    connect(&endTimer, &QTimer::timeout, this, [this] { end(endSucceeded, endMessage); });
+    connect(process.get(), &QProcess::readyReadStandardOutput, this, &ConverterRun::readOutput);
+    connect(process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // A crash is followed by the process's end, which reports it; the other errors ask for
+        // nothing here.
+        if (error == QProcess::FailedToStart) {
+            const QString notice =
+                tr("Could not start %1: %2")
+                    .arg(QDir::toNativeSeparators(process->program()), process->errorString());
+            addNotice(notice);
+            endSoon(false, notice);
+        }
+    });
+    connect(process.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus exitStatus) {
+                readOutput();
+                endSoon(exitStatus == QProcess::NormalExit && exitCode == 0, QString());
             });
+}
 
-    setInputsEnabled(false);
-    runAborted = false;
-    output.startRun();
+ConverterRun::~ConverterRun()
+{
+    // A converter still running would otherwise report its end to a half-destroyed object.
+    disconnect(process.get(), nullptr, this, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(reapTimeoutMs);
+    }
+}
+
+void ConverterRun::start(const QString &kmzPath, const QString &gpsPath, const QString &pxPath)
+{
+    if (active) {
+        return;
+    }
+    active = true;
+    convertedOutput.startRun();
 
     const ConverterLocation location = locateConverter(
         AppConstants::converterProgram, QCoreApplication::applicationDirPath(), qgetenv("PATH"));
     if (location.program.isEmpty()) {
-        appendNotice(
+        const QString notice =
             tr("Could not start %1: it is not beside this program nor in any folder of "
                "PATH. Searched: %2.")
-                .arg(AppConstants::converterProgram, describeSearch(location.searchedDirs)));
-        failedToStart = true;
-    } else {
-        converterProcess->start(location.program, arguments, QIODevice::ReadWrite);
-        if (converterProcess->state() != QProcess::NotRunning) {
-            wait.exec();
-        }
-        if (failedToStart) {
-            appendNotice(tr("Could not start %1: %2")
-                             .arg(QDir::toNativeSeparators(location.program),
-                                  converterProcess->errorString()));
-        }
-    }
-
-    output.endRun();
-    paneFeeder->feedNow();
-    setInputsEnabled(true);
-    if (runAborted) {
+                .arg(AppConstants::converterProgram, describeSearch(location.searchedDirs));
+        addNotice(notice);
+        endSoon(false, notice);
         return;
     }
-    const bool succeeded = !failedToStart &&
-                           converterProcess->exitStatus() == QProcess::NormalExit &&
-                           converterProcess->exitCode() == 0;
-    if (succeeded) {
-        QMessageBox::information(this, QStringLiteral("Process Complete"),
-                                 QStringLiteral("Successfully generated KMZ file!"),
-                                 QMessageBox::Ok);
-    } else {
-        QMessageBox::critical(
-            this, QStringLiteral("Error"),
-            QStringLiteral("Failed to process script! See the details pane for more information."),
-            QMessageBox::Ok);
+    process->start(location.program, {kmzPath, gpsPath, pxPath}, QIODevice::ReadWrite);
+}
+
+void ConverterRun::abort()
+{
+    if (!active) {
+        return;
+    }
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(reapTimeoutMs);
+    }
+    end(false, QString());
+}
+
+bool ConverterRun::converterIsRunning() const
+{
+    return process->state() == QProcess::Running;
+}
+
+void ConverterRun::readOutput()
+{
+    const QByteArray bytes = process->readAllStandardOutput();
+    if (!bytes.isEmpty()) {
+        convertedOutput.add(bytes);
+        emit outputArrived();
     }
 }
 
-void MainWindow::scriptOutput()
+// Text of the run's own goes the way of the converter's output: plain text, on lines of its own.
+void ConverterRun::addNotice(const QString &text)
 {
-    output.add(converterProcess->readAllStandardOutput());
-    paneFeeder->wake();
+    convertedOutput.addNotice(text);
+    emit outputArrived();
 }
 
-void MainWindow::abortRun()
+// The end is never reported from inside start() or from inside the process's own signal: a
+// subscriber may open a dialog in reply, and start() returns before anything ends.
+void ConverterRun::endSoon(bool succeeded, const QString &message)
 {
-    runAborted = true;
-    converterProcess->kill();
-    converterProcess->waitForFinished(reapTimeoutMs);
+    endSucceeded = succeeded;
+    endMessage = message;
+    endTimer.start();
 }
 
-void MainWindow::closeEvent(QCloseEvent *event)
+void ConverterRun::end(bool succeeded, const QString &message)
 {
-    if (converterProcess->state() == QProcess::Running) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, QStringLiteral("Abort Process"),
-            QStringLiteral("The generation script is still running! Are you sure you want to "
-                           "abort?"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
-        // The run may have ended while the question was open: its result box goes with the
-        // window all the same.
-        runAborted = true;
+    // An end set for later has been overtaken: by abort(), or by this very call.
+    endTimer.stop();
+    if (!active) {
+        return;
     }
-    // A converter that is still being started goes with the window too.
-    if (converterProcess->state() != QProcess::NotRunning) {
-        abortRun();
-    }
-    event->accept();
+    active = false;
+    convertedOutput.endRun();
+    emit outputEnded();
+    emit finished(succeeded, message);
 }

@@ -1,6 +1,7 @@
 #include "detailspanefeeder.h"
 
 #include "converteroutput.h"
+#include "converterrun.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -77,9 +78,11 @@ QString joinLines(const OutputLog &log, qint64 from, qint64 to)
 
 } // namespace
 
-DetailsPaneFeeder::DetailsPaneFeeder(QTextEdit *pane, ConverterOutput &output)
-    : pane(pane), output(output)
+DetailsPaneFeeder::DetailsPaneFeeder(QTextEdit *pane, ConverterRun &run)
+    : pane(pane), output(run.output())
 {
+    connect(&run, &ConverterRun::outputArrived, this, &DetailsPaneFeeder::wake);
+    connect(&run, &ConverterRun::outputEnded, this, &DetailsPaneFeeder::feedNow);
     frameTimer.setInterval(frameMs);
     connect(&frameTimer, &QTimer::timeout, this, [this] {
         step(newDataSinceStep);

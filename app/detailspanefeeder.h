@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class ConverterOutput;
+class ConverterRun;
 class QTextEdit;
 
 // Moves the converter's output into the details pane at a bounded rate: once a frame, and within
@@ -16,18 +17,18 @@ class DetailsPaneFeeder : public QObject {
     Q_OBJECT
 
 public:
-    DetailsPaneFeeder(QTextEdit *pane, ConverterOutput &output);
-
-    // There is new output or a notice: the pane catches up over the next steps.
-    void wake();
-    // One step at once, for the end of a run: short output is complete in the pane before the
-    // result box opens; long output goes on filling behind it.
-    void feedNow();
+    // Follows `run` from now on; the pane shows the run's output.
+    DetailsPaneFeeder(QTextEdit *pane, ConverterRun &run);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // There is new output or a notice: the pane catches up over the next steps.
+    void wake();
+    // One step at once, for the end of a run: short output is complete in the pane before the
+    // result box opens; long output goes on filling behind it.
+    void feedNow();
     void step(bool dataJustArrived);
     void startOver();
     void appendNewLines(qint64 budgetNs, bool pouring);

@@ -1,18 +1,17 @@
 #ifndef PENDRIX_MAINWINDOW_H
 #define PENDRIX_MAINWINDOW_H
 
-#include "converteroutput.h"
 #include "pathdropfilter.h"
+#include "pathmemory.h"
 
 #include <QMainWindow>
 #include <QSize>
 #include <memory>
+#include <optional>
 
+class ConverterRun;
 class DetailsPaneFeeder;
 class QCloseEvent;
-class QFile;
-class QLineEdit;
-class QProcess;
 
 namespace Ui {
 class MainWindow;
@@ -35,31 +34,25 @@ protected:
 
 private slots:
     void detailsPressed();
-    void selectPXFile();
-    void selectGPSFile();
-    void selectKMZFile();
     void generate();
-    void scriptOutput();
+    void runFinished(bool succeeded);
 
 private:
-    void loadPaths();
-    void savePaths();
-    QLineEdit *fieldForKey(const QString &key) const;
-    void chooseFile(QLineEdit *field, const QString &caption, const QString &fileFilter,
-                    bool forSaving);
+    void showPaths(const RememberedPaths &paths);
+    RememberedPaths shownPaths() const;
     void setInputsEnabled(bool enabled);
-    void appendNotice(const QString &text);
-    void abortRun();
+    void showResult(bool succeeded);
 
     std::unique_ptr<MainWindowForm> form;
     QSize collapsedSize{-1, -1};
-    std::unique_ptr<QFile> pathFile;
-    std::unique_ptr<QProcess> converterProcess;
-    // The converter's output as lines, and what moves them into the details pane.
-    ConverterOutput output;
+    PathMemory pathMemory;
+    std::unique_ptr<ConverterRun> run;
     std::unique_ptr<DetailsPaneFeeder> paneFeeder;
     // Set when the user closed the window during a run; that run then ends without a result box.
     bool runAborted = false;
+    // While the question on closing is open, the end of the run waits here for its answer.
+    bool closeQuestionOpen = false;
+    std::optional<bool> resultAfterQuestion;
     // Lets the path fields take a file dragged from the file manager.
     PathDropFilter pathDropFilter;
 };

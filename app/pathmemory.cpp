@@ -1,69 +1,79 @@
-// The three paths kept in path.ini from one start of the program to the next.
+#include "pathmemory.h"
+
 #include "appconstants.h"
-#include "mainwindow.h"
 #include "pathlineformat.h"
-#include "ui_mainwindow.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <array>
 
 namespace {
 
 struct PathKey {
     const QString *key;
-    QLineEdit *MainWindowForm::*field;
+    QString RememberedPaths::*path;
 };
 
 // Lines are written in this order.
 const std::array<PathKey, 3> pathKeys = {{
-    {&AppConstants::pxPathKey, &MainWindowForm::pxLine},
-    {&AppConstants::gpsPathKey, &MainWindowForm::gpsLine},
-    {&AppConstants::kmzPathKey, &MainWindowForm::kmzLine},
+    {&AppConstants::pxPathKey, &RememberedPaths::px},
+    {&AppConstants::gpsPathKey, &RememberedPaths::gps},
+    {&AppConstants::kmzPathKey, &RememberedPaths::kmz},
 }};
 
 } // namespace
 
-QLineEdit *MainWindow::fieldForKey(const QString &key) const
-{
-    for (const PathKey &pathKey : pathKeys) {
-        if (*pathKey.key == key) {
-            return (*form).*pathKey.field;
-        }
-    }
-    return nullptr;
-}
+PathMemory::PathMemory(const QString &fileName) : filePath(QFileInfo(fileName).absoluteFilePath())
+{}
 
-// The file stays open for the window's lifetime; when it cannot be opened the paths are simply
-// not remembered, without bothering the user.
-void MainWindow::loadPaths()
+RememberedPaths PathMemory::load()
 {
-    if (!pathFile->open(QIODevice::ReadWrite)) {
-        return;
+    RememberedPaths paths;
+    QFile file(filePath);
+    // Opening for writing as well creates a missing file and tells at once whether Generate will
+    // be able to keep the paths.
+    keepsPaths = file.open(QIODevice::ReadWrite);
+    if (!keepsPaths) {
+        return paths;
     }
-    while (!pathFile->atEnd()) {
-        const std::optional<PathLine> line = parsePathLine(pathFile->readLine());
+    while (!file.atEnd()) {
+        const std::optional<PathLine> line = parsePathLine(file.readLine());
         if (!line) {
             continue;
         }
-        if (QLineEdit *field = fieldForKey(line->key)) {
-            field->setText(line->value);
+        for (const PathKey &pathKey : pathKeys) {
+            if (*pathKey.key == line->key) {
+                paths.*pathKey.path = line->value;
+            }
         }
     }
+    return paths;
 }
 
-void MainWindow::savePaths()
+void PathMemory::save(const RememberedPaths &paths) const
 {
-    if (!pathFile->isOpen()) {
+    if (!keepsPaths) {
         return;
     }
-    pathFile->seek(0);
-    pathFile->resize(0);
+    QByteArray content;
     for (const PathKey &pathKey : pathKeys) {
-        const QString path = ((*form).*pathKey.field)->text();
+        const QString &path = paths.*pathKey.path;
         if (!path.isEmpty()) {
-            pathFile->write(encodePathLine({*pathKey.key, path}));
+            content += encodePathLine({*pathKey.key, path});
         }
     }
+    QSaveFile file(filePath);
+    // A file that its folder lets be rewritten but not replaced was always kept; it still is.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    // commit() itself misses a write that fails only as the buffer is flushed (a full disk): the
+    // new file replaces the old one only once all of it is known to be written.
+    if (file.write(content) != content.size() || !file.flush()) {
+        file.cancelWriting();
+    }
     // The converter may run for long; the paths must be on disk even if the program is killed.
-    pathFile->flush();
+    file.commit();
 }

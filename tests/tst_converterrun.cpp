@@ -1,11 +1,14 @@
+#include "converterrun.h"
 #include "windowdriver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -105,6 +108,10 @@ private slots:
     void init();
     void cleanup();
 
+    void generateReturnsWhileTheConverterRuns();
+    void runReportsItsEndOnceAfterStartReturns_data();
+    void runReportsItsEndOnceAfterStartReturns();
+    void abortEndsTheRunAtOnceAndOnlyOnce();
     void passesKmzGpsPxInThatOrder_data();
     void passesKmzGpsPxInThatOrder();
     void resultBoxFollowsTheConverterEnd_data();
@@ -154,6 +161,116 @@ void ConverterRunTest::cleanup()
 {
     window.reset();
     scratch.reset();
+}
+
+// Generate starts the converter and returns: the program's own event loop serves the run.
+void ConverterRunTest::generateReturnsWhileTheConverterRuns()
+{
+    const QString release = scratchPath("release");
+    useFakeConverter({"out:started\\n", "waitfor:" + release, "exit:0"});
+    MessageBoxAnswerer answerer(*window);
+    // A window that waits for the converter inside Generate is still in it when this fires.
+    QTimer releaseLate;
+    releaseLate.setSingleShot(true);
+    connect(&releaseLate, &QTimer::timeout, [&] { touch(release); });
+    releaseLate.start(3000);
+
+    part<QPushButton>(*window, "generateButton")->click();
+
+    QVERIFY(releaseLate.isActive());
+    QVERIFY(!inputsEnabled(*window));
+    QVERIFY(answerer.seen().isEmpty());
+    part<QPushButton>(*window, "detailsButton")->click();
+    QTRY_COMPARE(details(*window), QString("started"));
+    touch(release);
+    QTRY_COMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QVERIFY(inputsEnabled(*window));
+}
+
+void ConverterRunTest::runReportsItsEndOnceAfterStartReturns_data()
+{
+    QTest::addColumn<QStringList>("script"); // empty: no converter to be found
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("exit 0") << QStringList{"out:done", "exit:0"} << true << "";
+    QTest::newRow("exit 2") << QStringList{"out:done", "exit:2"} << false << "";
+    QTest::newRow("crash") << QStringList{"out:done", "crash"} << false << "";
+    QTest::newRow("not found") << QStringList() << false
+                               << "Could not start PendrixToKMZ.exe: it is not beside this "
+                                  "program nor in any folder of PATH. Searched: ";
+}
+
+// The run on its own, as the window and the pane see it: output, then the output's end, then
+// the end, each end once, and never before start() has returned.
+void ConverterRunTest::runReportsItsEndOnceAfterStartReturns()
+{
+    QFETCH(QStringList, script);
+    QFETCH(bool, succeeded);
+    QFETCH(QString, message);
+    if (script.isEmpty()) {
+        QVERIFY(QDir().mkdir(scratchPath("empty")));
+        qputenv("PATH", QFile::encodeName(scratchPath("empty")));
+    } else {
+        useFakeConverter(script);
+    }
+    ConverterRun run(100);
+    QStringList signalsSeen;
+    connect(&run, &ConverterRun::outputArrived, [&] {
+        if (signalsSeen.value(signalsSeen.size() - 1) != "output") {
+            signalsSeen.append("output");
+        }
+    });
+    connect(&run, &ConverterRun::outputEnded, [&] { signalsSeen.append("output ended"); });
+    QSignalSpy ended(&run, &ConverterRun::finished);
+
+    run.start("out.kmz", "gps.txt", "px.txt");
+    QVERIFY(run.isActive());
+    QVERIFY(ended.isEmpty());
+    QVERIFY(signalsSeen.isEmpty() || signalsSeen == QStringList{"output"});
+
+    QTRY_COMPARE(ended.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!run.isActive());
+    QCOMPARE(signalsSeen, (QStringList{"output", "output ended"}));
+    QCOMPARE(ended.first().value(0).toBool(), succeeded);
+    const QString reported = ended.first().value(1).toString();
+    QVERIFY2(message.isEmpty() ? reported.isEmpty() : reported.startsWith(message),
+             qPrintable(reported));
+    run.output().decodePending();
+    const OutputLog &log = run.output().log();
+    QCOMPARE(log.endOfLines(), qint64(1));
+    QCOMPARE(log.line(0), message.isEmpty() ? QString("done") : reported);
+}
+
+// Closing the window during a run: the run ends before abort() returns, and the converter's own
+// end, reported later, ends neither that run nor the next.
+void ConverterRunTest::abortEndsTheRunAtOnceAndOnlyOnce()
+{
+    const QString record = scratchPath("record");
+    recordConverterCallsIn(record);
+    useFakeConverter({"out:started", "hang"});
+    ConverterRun run(100);
+    QSignalSpy ended(&run, &ConverterRun::finished);
+    run.start("out.kmz", "gps.txt", "px.txt");
+    QTRY_VERIFY(run.converterIsRunning() && recordedProcessId(record) > 0);
+
+    run.abort();
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().value(0).toBool(), false);
+    QVERIFY(!run.isActive());
+    QVERIFY(processIsGone(recordedProcessId(record)));
+
+    const QString release = scratchPath("release");
+    useFakeConverter({"waitfor:" + release, "exit:0"});
+    run.start("out.kmz", "gps.txt", "px.txt");
+    QTest::qWait(200);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(run.isActive());
+    touch(release);
+    QTRY_COMPARE(ended.size(), 2);
+    QCOMPARE(ended.last().value(0).toBool(), true);
 }
 
 void ConverterRunTest::passesKmzGpsPxInThatOrder_data()
@@ -629,7 +746,7 @@ void ConverterRunTest::standardErrorFloodLeavesMemoryBounded()
     const qint64 growth = residentBytes() - before;
     QCOMPARE(answerer.seenTitles(), (QStringList{"Process Complete", "Process Complete"}));
     QCOMPARE(details(*window), QString("first run\ndone"));
-    QVERIFY2(growth < 100 * 1024 * 1024, qPrintable(QString::number(growth)));
+    QVERIFY2(growth < 100LL * 1024 * 1024, qPrintable(QString::number(growth)));
 }
 
 QTEST_MAIN(ConverterRunTest)

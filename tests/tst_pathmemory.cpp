@@ -1,3 +1,4 @@
+#include "pathmemory.h"
 #include "windowdriver.h"
 
 #include <QFile>
@@ -5,6 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 #ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -52,6 +55,9 @@ private slots:
     void savesFieldsBeforeTheConverterStarts();
     void unopenableFileStoresNothing();
     void unwritableWorkingDirectoryStoresNothing();
+    void failedWriteKeepsTheOldFile();
+    void fileInAReadOnlyFolderIsStillRewritten();
+    void fileStaysWhereTheWindowStarted();
 
 private:
     QString pathFile() const { return scratch->filePath(QStringLiteral("path.ini")); }
@@ -221,6 +227,92 @@ void PathMemoryTest::unwritableWorkingDirectoryStoresNothing()
     QVERIFY(!QFileInfo::exists(pathFile()));
     QVERIFY(QFile::setPermissions(QDir::currentPath(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+namespace {
+
+#ifndef Q_OS_WIN
+// Makes every write of this process beyond `bytes` into a file fail, as on a full disk, until
+// it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int);
+};
+#endif
+
+} // namespace
+
+void PathMemoryTest::failedWriteKeepsTheOldFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("A file size limit that makes a write fail is set with setrlimit, which Windows lacks.");
+#else
+    const QByteArray old("PXPATH=/old/px.txt\nKMZPATH=/old/out.kmz\n");
+    writeFile(pathFile(), old);
+    PathMemory memory(QStringLiteral("path.ini"));
+    QCOMPARE(memory.load().px, QString("/old/px.txt"));
+    {
+        const FileSizeLimit limit(20);
+        memory.save({"/a/much/longer/path/px.txt", "/a/much/longer/path/gps.txt", "/out.kmz"});
+    }
+    QCOMPARE(readFile(pathFile()), old);
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{"path.ini"});
+#endif
+}
+
+// The file can be rewritten but no file can be made beside it: it is rewritten in place.
+void PathMemoryTest::fileInAReadOnlyFolderIsStillRewritten()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Qt takes no folder's write permission away on Windows.");
+#else
+    if (geteuid() == 0) {
+        QSKIP("The superuser may write into any folder.");
+    }
+    writeFile(pathFile(), "PXPATH=/old/px.txt\n");
+    PathMemory memory(QStringLiteral("path.ini"));
+    memory.load();
+    QVERIFY(QFile::setPermissions(QDir::currentPath(), QFile::ReadOwner | QFile::ExeOwner));
+    memory.save({"", "/new/gps.txt", ""});
+    QVERIFY(QFile::setPermissions(QDir::currentPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(readFile(pathFile()), QByteArray("GPSPATH=/new/gps.txt\n"));
+#endif
+}
+
+// The working directory may change while the window is open; the file stays where it was.
+void PathMemoryTest::fileStaysWhereTheWindowStarted()
+{
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
+    useFakeConverter({"exit:0"});
+    MainWindow window;
+    QVERIFY(QDir::setCurrent(QStringLiteral("elsewhere")));
+    setFieldTexts(window, {"/a/px.txt", "", ""});
+    MessageBoxAnswerer answerer(window);
+    pressGenerate(window);
+    QVERIFY(QDir::setCurrent(started));
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    QCOMPARE(readFile(pathFile()), QByteArray("PXPATH=/a/px.txt\n"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("elsewhere/path.ini")));
 }
 
 QTEST_MAIN(PathMemoryTest)

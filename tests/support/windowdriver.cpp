@@ -1,10 +1,15 @@
 #include "windowdriver.h"
 
+#include "converterrun.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 MessageBoxAnswerer::MessageBoxAnswerer(MainWindow &window) : window(window)
 {
@@ -46,12 +51,37 @@ void MessageBoxAnswerer::poll()
     }
 }
 
+namespace {
+
+// Far beyond any run of the tests, sanitizer builds included; CTest's own limit is longer.
+constexpr int runTimeoutMs = 120000;
+
+} // namespace
+
 void pressGenerate(MainWindow &window, const std::function<void()> &duringRun)
 {
-    if (duringRun) {
-        QTimer::singleShot(0, &window, duringRun);
-    }
+    auto *run = window.findChild<ConverterRun *>();
+    QVERIFY(run != nullptr);
+    QSignalSpy ended(run, &ConverterRun::finished);
     part<QPushButton>(window, "generateButton")->click();
+    if (duringRun) {
+        duringRun();
+    }
+    // As the program's own event loop would: the result box opens from the end of the run and is
+    // gone once it has been answered.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!ended.isEmpty() && QApplication::activeModalWidget() == nullptr) {
+            loop.quit();
+        }
+    });
+    check.start(10);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { loop.exit(1); });
+    deadline.start(runTimeoutMs);
+    QVERIFY2(loop.exec() == 0, "the run did not end, or its result box stayed open");
 }
 
 bool inputsEnabled(MainWindow &window)

@@ -69,7 +69,7 @@ private:
 };
 
 // Presses Generate and returns once the run has ended and its result box has been answered.
-// `duringRun` is called from inside the run, while the converter is going.
+// `duringRun` is called as soon as the run has started, while the converter is going.
 void pressGenerate(MainWindow &window, const std::function<void()> &duringRun = {});
 
 // Lets the window find the fake converter, which follows `script` (see fakeconverter.cpp).
