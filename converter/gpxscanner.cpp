@@ -1,8 +1,12 @@
 #include "gpxscanner.h"
 
+#include "readprogress.h"
+#include "textbytes.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -10,12 +14,6 @@ constexpr int blockSize = 1 << 20;
 // The longest construct (a tag with its attributes, a time with its text) that is read whole.
 constexpr int longestConstruct = 1 << 20;
 constexpr int deepestNesting = 64;
-constexpr int progressEvery = 8192;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // A short value copied out of the buffer, which moves as the file is read.
 struct ShortText {
@@ -24,22 +22,16 @@ struct ShortText {
 
     void set(const char *data, int length)
     {
-        while (length > 0 && isBlank(data[0])) {
-            ++data;
-            --length;
-        }
-        while (length > 0 && isBlank(data[length - 1])) {
-            --length;
-        }
+        const std::string_view value = withoutBlanks({data, std::size_t(length)});
         // A value that does not fit is no valid number or time (they are shorter, see
         // xmlgps.h); a single '?' says so.
-        if (length > int(bytes.size())) {
+        if (value.size() > bytes.size()) {
             bytes[0] = '?';
             size = 1;
             return;
         }
-        std::memcpy(bytes.data(), data, std::size_t(length));
-        size = length;
+        std::memcpy(bytes.data(), value.data(), value.size());
+        size = int(value.size());
     }
     GpxTrackBuilder::Text text() const
     {

@@ -3,6 +3,7 @@
 #include "inputfile.h"
 #include "linereader.h"
 #include "messages.h"
+#include "textbytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,8 @@ bool readSettingsFile(const QString &path, SettingsFileContents &contents, QStri
                         .arg(QString::number(lineNumber), shown, longestLineText());
             return false;
         }
-        if (lineNumber == 1 && bytes.startsWith("\xEF\xBB\xBF")) {
-            bytes.remove(0, 3);
+        if (lineNumber == 1) {
+            removeByteOrderMark(bytes);
         }
         const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||

@@ -1,13 +1,13 @@
 #include "tcx.h"
 
+#include "position.h"
+#include "readprogress.h"
 #include "xmlgps.h"
 
 #include <QXmlStreamReader>
 #include <cmath>
 
 namespace {
-
-constexpr int progressEvery = 8192;
 
 QString recognizeTcx(const QByteArray &start)
 {
@@ -85,8 +85,7 @@ private:
             skip("trackpoint without a time");
         } else if (!time) {
             skip("time not understood");
-        } else if (!latitude || !longitude || std::fabs(*latitude) > 90 ||
-                   std::fabs(*longitude) > 180) {
+        } else if (!latitude || !longitude || !isValidPosition(*latitude, *longitude)) {
             skip("point without a valid position");
         } else {
             Fix fix = Fix::at(*time, *latitude, *longitude, altitude);
