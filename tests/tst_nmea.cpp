@@ -109,6 +109,13 @@ void NmeaTest::sentences_data()
     QTest::newRow("fraction of a second")
         << QList<QByteArray>{withChecksum("GPRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,")}
         << QStringList{"1994-03-23T12:35:19.250Z 48.117300 11.516667"} << "";
+    QTest::newRow("minutes with eleven decimals")
+        << QList<QByteArray>{withChecksum(
+               "GPRMC,123519,A,4807.03800000000,N,01131.00000000000,E,,,230394,,")}
+        << QStringList{fix} << "";
+    QTest::newRow("leap second: the last moment of its minute")
+        << QList<QByteArray>{withChecksum("GPRMC,235960.5,A,4807.038,N,01131.000,E,,,311216,,")}
+        << QStringList{"2016-12-31T23:59:59.999Z 48.117300 11.516667"} << "";
     QTest::newRow("RMC status V") << QList<QByteArray>{withChecksum(
                                          "GPRMC,123519,V,4807.038,N,01131.000,E,,,230394,,")}
                                   << QStringList{}

@@ -1,73 +1,180 @@
 #include "numbertext.h"
 #include "timeparse.h"
+#include "xmlgps.h"
 
 #include <QTest>
 #include <clocale>
+#include <cmath>
+#include <cstring>
 
 class TimeParseTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void timestamps_data();
-    void timestamps();
+    void dateTimes_data();
+    void dateTimes();
     void durations_data();
     void durations();
+    void numbers_data();
+    void numbers();
     void numbersIgnoreTheLocale();
 };
 
-void TimeParseTest::timestamps_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("zoneMinutes"); // for times without a zone
-    QTest::addColumn<QString>("utc");     // empty: not a time
+namespace {
 
-    QTest::newRow("ISO with Z") << QByteArray("2026-06-03T10:15:05Z") << 0
-                                << "2026-06-03T10:15:05Z";
-    QTest::newRow("space, no zone, default zone")
-        << QByteArray("2026-06-03 10:15:05") << 120 << "2026-06-03T08:15:05Z";
-    QTest::newRow("fraction and offset")
-        << QByteArray("2026-06-03T10:15:05.25+02:00") << 0 << "2026-06-03T08:15:05.250Z";
-    QTest::newRow("offset without colon")
-        << QByteArray("2026-06-03T10:15:05-0530") << 0 << "2026-06-03T15:45:05Z";
-    QTest::newRow("offset crosses midnight")
-        << QByteArray("2026-01-01T01:00:00+02:00") << 0 << "2025-12-31T23:00:00Z";
-    QTest::newRow("minutes only") << QByteArray("2026-06-03T10:15Z") << 0 << "2026-06-03T10:15:00Z";
-    QTest::newRow("slashes") << QByteArray("2026/06/03 10:15:05") << 0 << "2026-06-03T10:15:05Z";
-    QTest::newRow("leap day") << QByteArray("2024-02-29T00:00:00Z") << 0 << "2024-02-29T00:00:00Z";
-    QTest::newRow("epoch seconds") << QByteArray("1780481705") << 120 << "2026-06-03T10:15:05Z";
-    QTest::newRow("epoch seconds with fraction")
-        << QByteArray("1780481705.5") << 0 << "2026-06-03T10:15:05.500Z";
-    QTest::newRow("epoch milliseconds")
-        << QByteArray("1780481705123") << 0 << "2026-06-03T10:15:05.123Z";
-    QTest::newRow("not a leap year") << QByteArray("2026-02-29T00:00:00Z") << 0 << "";
-    QTest::newRow("hour 24") << QByteArray("2026-06-03T24:00:00Z") << 0 << "";
-    QTest::newRow("date only") << QByteArray("2026-06-03") << 0 << "";
-    QTest::newRow("trailing junk") << QByteArray("2026-06-03T10:15:05Zx") << 0 << "";
-    QTest::newRow("as the converter writes it")
-        << QByteArray("2026-06-03 10:15:05 UTC") << 120 << "2026-06-03T10:15:05Z";
-    QTest::newRow("UTC in lower case, no space")
-        << QByteArray("2026-06-03T10:15:05utc") << 120 << "2026-06-03T10:15:05Z";
-    QTest::newRow("zone pushes past year 9999") << QByteArray("9999-12-31T23:30-01:00") << 0 << "";
-    QTest::newRow("default zone pushes past year 9999")
-        << QByteArray("9999-12-31 23:30") << -60 << "";
-    QTest::newRow("zone pushes before year 1") << QByteArray("0001-01-01T00:30+01:00") << 0 << "";
-    QTest::newRow("last moment") << QByteArray("9999-12-31T23:59:59.999Z") << 0
-                                 << "9999-12-31T23:59:59.999Z";
-    QTest::newRow("words") << QByteArray("yesterday") << 0 << "";
-    QTest::newRow("epoch nan") << QByteArray("nan") << 0 << "";
-    QTest::newRow("epoch hexadecimal") << QByteArray("0x6A1B2C3D") << 0 << "";
-    QTest::newRow("negative epoch") << QByteArray("-5") << 0 << "";
-    QTest::newRow("empty") << QByteArray("") << 0 << "";
+QString utcOf(const std::optional<TimeMs> &time)
+{
+    return time ? formatIsoUtc(*time) : QString();
 }
 
-void TimeParseTest::timestamps()
+} // namespace
+
+// One table for both forms of a date and time: what a log's line gives (parseTimestamp, with
+// epoch numbers) and what a GPX, TCX or KML element gives (parseXmlDateTime, always UTC
+// without a zone).
+void TimeParseTest::dateTimes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("zoneMinutes"); // for log times without a zone
+    QTest::addColumn<QString>("log");     // empty: not a time
+    QTest::addColumn<QString>("xml");
+
+    QTest::newRow("ISO with Z") << QByteArray("2026-06-03T10:15:05Z") << 0 << "2026-06-03T10:15:05Z"
+                                << "2026-06-03T10:15:05Z";
+    QTest::newRow("no zone: the default zone, or UTC in XML")
+        << QByteArray("2026-06-03T10:15:05") << 120 << "2026-06-03T08:15:05Z"
+        << "2026-06-03T10:15:05Z";
+    QTest::newRow("space, no zone, default zone")
+        << QByteArray("2026-06-03 10:15:05") << 120 << "2026-06-03T08:15:05Z"
+        << "";
+    QTest::newRow("fraction and offset")
+        << QByteArray("2026-06-03T10:15:05.25+02:00") << 0 << "2026-06-03T08:15:05.250Z"
+        << "2026-06-03T08:15:05.250Z";
+    QTest::newRow("offset without colon")
+        << QByteArray("2026-06-03T10:15:05-0530") << 0 << "2026-06-03T15:45:05Z"
+        << "";
+    QTest::newRow("offset of hours only")
+        << QByteArray("2026-06-03T10:15:05+02") << 0 << "2026-06-03T08:15:05Z"
+        << "";
+    QTest::newRow("offset crosses midnight")
+        << QByteArray("2026-01-01T01:00:00+02:00") << 0 << "2025-12-31T23:00:00Z"
+        << "2025-12-31T23:00:00Z";
+    QTest::newRow("widest offset")
+        << QByteArray("2026-06-03T10:15:05+14:59") << 0 << "2026-06-02T19:16:05Z"
+        << "2026-06-02T19:16:05Z";
+    QTest::newRow("offset beyond 14 hours") << QByteArray("2026-06-03T10:15:05+15:00") << 0 << ""
+                                            << "";
+    QTest::newRow("minutes only") << QByteArray("2026-06-03T10:15Z") << 0 << "2026-06-03T10:15:00Z"
+                                  << "";
+    QTest::newRow("fraction of a minute") << QByteArray("2026-06-03T10:15.5Z") << 0 << ""
+                                          << "";
+    QTest::newRow("slashes") << QByteArray("2026/06/03 10:15:05") << 0 << "2026-06-03T10:15:05Z"
+                             << "";
+    QTest::newRow("mixed date separators") << QByteArray("2026/06-03 10:15:05") << 0 << ""
+                                           << "";
+    QTest::newRow("comma before the fraction")
+        << QByteArray("2026-06-03T10:15:05,5Z") << 0 << "2026-06-03T10:15:05.500Z"
+        << "";
+    QTest::newRow("point without digits") << QByteArray("2026-06-03T10:15:05.Z") << 0 << ""
+                                          << "";
+    QTest::newRow("nanoseconds, cut to milliseconds")
+        << QByteArray("2026-06-03T10:15:05.123999999Z") << 0 << "2026-06-03T10:15:05.123Z"
+        << "2026-06-03T10:15:05.123Z";
+    QTest::newRow("fraction of more than nine digits")
+        << QByteArray("2026-06-03T10:15:05.1239999999999Z") << 0 << "2026-06-03T10:15:05.123Z"
+        << "2026-06-03T10:15:05.123Z";
+    QTest::newRow("longer than any XML value")
+        << QByteArray("2026-06-03T10:15:05.123456789012345678901234567890Z") << 0
+        << "2026-06-03T10:15:05.123Z"
+        << "";
+    QTest::newRow("leap second: the last moment of its minute")
+        << QByteArray("2016-12-31T23:59:60Z") << 0 << "2016-12-31T23:59:59.999Z"
+        << "2016-12-31T23:59:59.999Z";
+    QTest::newRow("leap second with a fraction")
+        << QByteArray("2016-12-31T23:59:60.5Z") << 0 << "2016-12-31T23:59:59.999Z"
+        << "2016-12-31T23:59:59.999Z";
+    QTest::newRow("leap second in a zone")
+        << QByteArray("2017-01-01T05:29:60+05:30") << 0 << "2016-12-31T23:59:59.999Z"
+        << "2016-12-31T23:59:59.999Z";
+    QTest::newRow("second 61") << QByteArray("2016-12-31T23:59:61Z") << 0 << ""
+                               << "";
+    QTest::newRow("hour 24: the next day's midnight")
+        << QByteArray("2026-06-03T24:00:00Z") << 0 << "2026-06-04T00:00:00Z"
+        << "2026-06-04T00:00:00Z";
+    QTest::newRow("hour 24 with zeros after the point")
+        << QByteArray("2026-12-31T24:00:00.000Z") << 0 << "2027-01-01T00:00:00Z"
+        << "2027-01-01T00:00:00Z";
+    QTest::newRow("hour 24 without seconds")
+        << QByteArray("2026-06-03 24:00") << 0 << "2026-06-04T00:00:00Z"
+        << "";
+    QTest::newRow("hour 24 and a fraction") << QByteArray("2026-06-03T24:00:00.5Z") << 0 << ""
+                                            << "";
+    QTest::newRow("hour 24 and a second") << QByteArray("2026-06-03T24:00:01Z") << 0 << ""
+                                          << "";
+    QTest::newRow("hour 24 of the last day") << QByteArray("9999-12-31T24:00:00Z") << 0 << ""
+                                             << "";
+    QTest::newRow("hour 25") << QByteArray("2026-06-03T25:00:00Z") << 0 << ""
+                             << "";
+    QTest::newRow("leap day") << QByteArray("2024-02-29T00:00:00Z") << 0 << "2024-02-29T00:00:00Z"
+                              << "2024-02-29T00:00:00Z";
+    QTest::newRow("not a leap year") << QByteArray("2026-02-29T00:00:00Z") << 0 << ""
+                                     << "";
+    QTest::newRow("epoch seconds") << QByteArray("1780481705") << 120 << "2026-06-03T10:15:05Z"
+                                   << "";
+    QTest::newRow("epoch seconds with fraction")
+        << QByteArray("1780481705.5") << 0 << "2026-06-03T10:15:05.500Z"
+        << "";
+    QTest::newRow("epoch milliseconds")
+        << QByteArray("1780481705123") << 0 << "2026-06-03T10:15:05.123Z"
+        << "";
+    QTest::newRow("date only") << QByteArray("2026-06-03") << 0 << ""
+                               << "";
+    QTest::newRow("trailing junk") << QByteArray("2026-06-03T10:15:05Zx") << 0 << ""
+                                   << "";
+    QTest::newRow("blanks and line ends around")
+        << QByteArray(" \n\t2026-06-03T10:15:05Z\r\n ") << 0 << "2026-06-03T10:15:05Z"
+        << "2026-06-03T10:15:05Z";
+    QTest::newRow("lower-case t and z")
+        << QByteArray("2026-06-03t10:15:05z") << 0 << "2026-06-03T10:15:05Z"
+        << "2026-06-03T10:15:05Z";
+    QTest::newRow("as the converter writes it")
+        << QByteArray("2026-06-03 10:15:05 UTC") << 120 << "2026-06-03T10:15:05Z"
+        << "";
+    QTest::newRow("UTC in lower case, no space")
+        << QByteArray("2026-06-03T10:15:05utc") << 120 << "2026-06-03T10:15:05Z"
+        << "";
+    QTest::newRow("zone pushes past year 9999")
+        << QByteArray("9999-12-31T23:30:00-01:00") << 0 << ""
+        << "";
+    QTest::newRow("default zone pushes past year 9999")
+        << QByteArray("9999-12-31 23:30") << -60 << ""
+        << "";
+    QTest::newRow("zone pushes before year 1") << QByteArray("0001-01-01T00:30:00+01:00") << 0 << ""
+                                               << "";
+    QTest::newRow("last moment") << QByteArray("9999-12-31T23:59:59.999Z") << 0
+                                 << "9999-12-31T23:59:59.999Z"
+                                 << "9999-12-31T23:59:59.999Z";
+    QTest::newRow("words") << QByteArray("yesterday") << 0 << ""
+                           << "";
+    QTest::newRow("epoch nan") << QByteArray("nan") << 0 << ""
+                               << "";
+    QTest::newRow("epoch hexadecimal") << QByteArray("0x6A1B2C3D") << 0 << ""
+                                       << "";
+    QTest::newRow("negative epoch") << QByteArray("-5") << 0 << ""
+                                    << "";
+    QTest::newRow("empty") << QByteArray("") << 0 << ""
+                           << "";
+}
+
+void TimeParseTest::dateTimes()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, zoneMinutes);
-    QFETCH(QString, utc);
+    QFETCH(QString, log);
+    QFETCH(QString, xml);
 
-    const std::optional<TimeMs> time = parseTimestamp(text, zoneMinutes);
-    QCOMPARE(time ? formatIsoUtc(*time) : QString(), utc);
+    QCOMPARE(utcOf(parseTimestamp(text, zoneMinutes)), log);
+    QCOMPARE(utcOf(parseXmlDateTime(text.constData(), text.size())), xml);
 }
 
 void TimeParseTest::durations_data()
@@ -101,6 +208,91 @@ void TimeParseTest::durations()
     QCOMPARE(duration.has_value(), valid);
     if (valid) {
         QCOMPARE(*duration, ms);
+    }
+}
+
+// One table for every number a log holds: the text alone (parseDecimal: table and PX logs,
+// NMEA, settings) and the text of an XML element or attribute (parseXmlNumber). The value must
+// be the double nearest to the text, to the last bit.
+void TimeParseTest::numbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("plain"); // whether parseDecimal reads it
+    QTest::addColumn<bool>("xml");   // whether parseXmlNumber does
+
+    const double none = 0;
+    QTest::newRow("decimal") << QByteArray("12.5") << 12.5 << true << true;
+    QTest::newRow("plus sign") << QByteArray("+3") << 3.0 << true << true;
+    QTest::newRow("exponent") << QByteArray("1e-3") << 1e-3 << true << true;
+    QTest::newRow("capital exponent") << QByteArray("-2.5E2") << -250.0 << true << true;
+    QTest::newRow("point first") << QByteArray(".5") << 0.5 << true << true;
+    QTest::newRow("minus, point first") << QByteArray("-.5") << -0.5 << true << true;
+    QTest::newRow("point last") << QByteArray("5.") << 5.0 << true << true;
+    QTest::newRow("plus, point first") << QByteArray("+.5") << 0.5 << true << true;
+    QTest::newRow("NMEA minutes") << QByteArray("4807.038") << 4807.038 << true << true;
+    QTest::newRow("eleven decimals")
+        << QByteArray("4807.03812345678") << 4807.03812345678 << true << true;
+    QTest::newRow("a tenth") << QByteArray("0.1") << 0.1 << true << true;
+    QTest::newRow("22 decimals") << QByteArray("0.0000000000000000000001") << 1e-22 << true << true;
+    QTest::newRow("23 decimals") << QByteArray("0.00000000000000000000001") << 1e-23 << true
+                                 << true;
+    QTest::newRow("2^53 + 1 rounds to even")
+        << QByteArray("9007199254740993") << 9007199254740993.0 << true << true;
+    QTest::newRow("18 digits") << QByteArray("123456789.123456789") << 123456789.123456789 << true
+                               << true;
+    QTest::newRow("30 digits") << QByteArray("47.1234567890123456789012345678")
+                               << 47.1234567890123456789012345678 << true << true;
+    QTest::newRow("largest") << QByteArray("1.7976931348623157e308") << 1.7976931348623157e308
+                             << true << true;
+    QTest::newRow("negative zero") << QByteArray("-0.0") << -0.0 << true << true;
+    QTest::newRow("blanks around") << QByteArray(" 12.5\n\t") << 12.5 << false << true;
+    QTest::newRow("blank inside") << QByteArray("12 .5") << none << false << false;
+    QTest::newRow("plus and minus") << QByteArray("+-5") << none << false << false;
+    QTest::newRow("two pluses") << QByteArray("++5") << none << false << false;
+    QTest::newRow("two minuses") << QByteArray("--5") << none << false << false;
+    QTest::newRow("comma") << QByteArray("12,5") << none << false << false;
+    QTest::newRow("nan") << QByteArray("nan") << none << false << false;
+    QTest::newRow("inf") << QByteArray("inf") << none << false << false;
+    QTest::newRow("negative infinity") << QByteArray("-infinity") << none << false << false;
+    QTest::newRow("hexadecimal") << QByteArray("0x1A") << none << false << false;
+    QTest::newRow("too large") << QByteArray("1e400") << none << false << false;
+    QTest::newRow("empty") << QByteArray("") << none << false << false;
+    QTest::newRow("sign alone") << QByteArray("-") << none << false << false;
+    QTest::newRow("point alone") << QByteArray(".") << none << false << false;
+    QTest::newRow("exponent alone") << QByteArray("e5") << none << false << false;
+    QTest::newRow("as long as an XML value")
+        << QByteArray("12.5").leftJustified(longestXmlValue, '0') << 12.5 << true << true;
+    QTest::newRow("longer than any XML value")
+        << QByteArray("12.5").leftJustified(longestXmlValue + 1, '0') << 12.5 << true << false;
+}
+
+void TimeParseTest::numbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, value);
+    QFETCH(bool, plain);
+    QFETCH(bool, xml);
+
+    // Bit for bit: QCOMPARE would forgive the last digits, and -0 equals 0.
+    const auto bits = [](const std::optional<double> &number) {
+        quint64 result = 0;
+        if (number) {
+            std::memcpy(&result, &*number, sizeof result);
+        }
+        return result;
+    };
+    const std::optional<double> plainNumber =
+        parseDecimal({text.constData(), std::size_t(text.size())});
+    const std::optional<double> xmlNumber = parseXmlNumber(text.constData(), text.size());
+    QCOMPARE(plainNumber.has_value(), plain);
+    QCOMPARE(xmlNumber.has_value(), xml);
+    const std::optional<double> expected = value;
+    if (plain) {
+        QCOMPARE(bits(plainNumber), bits(expected));
+    }
+    if (xml) {
+        QCOMPARE(bits(xmlNumber), bits(expected));
     }
 }
 

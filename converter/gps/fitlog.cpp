@@ -1,5 +1,9 @@
 #include "fitlog.h"
 
+#include "position.h"
+#include "readprogress.h"
+
+#include <QtEndian>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -20,8 +24,6 @@ constexpr quint32 firstAbsoluteTime = 0x10000000;
 constexpr quint32 invalidUint32 = 0xFFFFFFFF;
 constexpr quint16 invalidUint16 = 0xFFFF;
 constexpr qint32 invalidSint32 = 0x7FFFFFFF;
-// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
-constexpr qint64 maxReservedFixes = 16'000'000;
 
 enum FieldNumber : quint8 {
     positionLatField = 0,
@@ -96,26 +98,14 @@ quint16 crc16(const uchar *data, std::size_t size)
     return crc;
 }
 
-quint16 littleUint16(const uchar *p)
-{
-    return quint16(p[0] | (p[1] << 8));
-}
-
-quint32 littleUint32(const uchar *p)
-{
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-
 quint16 uint16In(const uchar *p, bool bigEndian)
 {
-    return bigEndian ? quint16((p[0] << 8) | p[1]) : littleUint16(p);
+    return bigEndian ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
 }
 
 quint32 uint32In(const uchar *p, bool bigEndian)
 {
-    return bigEndian ? (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) |
-                           quint32(p[3])
-                     : littleUint32(p);
+    return bigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
 }
 
 // Where a field of a data message lies; offset -1 when the message has no such field.
@@ -243,7 +233,7 @@ bool FitParser::readFile(qint64 start, qint64 &next)
         return damaged(FitReadResult::Damage::Truncated, size);
     }
     if (headerSize >= headerWithChecksumSize) {
-        const quint16 stored = littleUint16(header + 12);
+        const auto stored = qFromLittleEndian<quint16>(header + 12);
         if (stored != 0 && stored != crc16(header, 12)) {
             return damaged(FitReadResult::Damage::HeaderChecksum, start);
         }
@@ -256,17 +246,15 @@ bool FitParser::readFile(qint64 start, qint64 &next)
     deviceClockOffsetMs.reset();
     awaitingCorrelation.clear();
 
-    const qint64 dataSize = littleUint32(header + 4);
+    const qint64 dataSize = qFromLittleEndian<quint32>(header + 4);
     const qint64 dataStart = start + qint64(headerSize);
     const bool complete = dataSize + qint64(checksumSize) <= size - dataStart;
     const qint64 dataEnd = complete ? dataStart + dataSize : size;
     qint64 at = dataStart;
-    constexpr qint64 progressEvery = qint64(16) << 20;
-    qint64 nextProgress = at + progressEvery;
+    qint64 messages = 0;
     while (at < dataEnd) {
-        if (at >= nextProgress && progress) {
+        if (++messages % progressEvery == 0 && progress) {
             progress(at);
-            nextProgress = at + progressEvery;
         }
         const uchar *headerByte = piece(at, 1);
         if (headerByte == nullptr) {
@@ -323,7 +311,7 @@ bool FitParser::readFile(qint64 start, qint64 &next)
     if (crcAt != dataEnd || stored == nullptr) {
         return damaged(FitReadResult::Damage::Truncated, size);
     }
-    if (littleUint16(stored) != crc) {
+    if (qFromLittleEndian<quint16>(stored) != crc) {
         return damaged(FitReadResult::Damage::FileChecksum, dataEnd);
     }
     endFile();
@@ -464,7 +452,7 @@ void FitParser::readRecord(const MessageLayout &layout, const uchar *message,
     const double latitudeDegrees = latitude * degreesPerSemicircle;
     const double longitudeDegrees = longitude * degreesPerSemicircle;
     if (latitude == invalidSint32 || longitude == invalidSint32 ||
-        std::fabs(latitudeDegrees) > 90) {
+        !isValidPosition(latitudeDegrees, longitudeDegrees)) {
         ++result.recordsWithoutPosition;
         return;
     }
@@ -568,7 +556,7 @@ QString damageWords(FitReadResult::Damage damage)
 GpsReadResult readFitFormat(GpsSource &source, Track &track)
 {
     // A record with a time and a position takes at least 13 bytes.
-    track.reserve(std::size_t(qMin<qint64>(source.size() / 13, maxReservedFixes)));
+    track.reserveFor(source.size(), 13);
     ByteWindow bytes(source.file(), source.size());
     const FitReadResult read =
         readFit(bytes, track, [&source](qint64 offset) { source.progressAt(offset); });

@@ -2,16 +2,15 @@
 
 #include "gpxpoints.h"
 #include "gpxscanner.h"
+#include "readprogress.h"
 #include "xmlgps.h"
 
 #include <QXmlStreamReader>
 
 namespace {
 
-constexpr int progressEvery = 8192;
 // The smallest track point with a time takes about 80 bytes.
 constexpr qint64 bytesPerPoint = 80;
-constexpr qint64 maxReservedFixes = 16'000'000;
 
 QString recognizeGpx(const QByteArray &start)
 {
@@ -24,7 +23,7 @@ QString recognizeGpx(const QByteArray &start)
 
 GpsReadResult readGpx(GpsSource &source, Track &track)
 {
-    track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
+    track.reserveFor(source.size(), bytesPerPoint);
     ScannedSkips skips;
     GpxTrackBuilder builder(track);
     if (scanGpx(source.file(), builder, skips,

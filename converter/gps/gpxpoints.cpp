@@ -1,5 +1,6 @@
 #include "gpxpoints.h"
 
+#include "position.h"
 #include "xmlgps.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ const char *GpxTrackBuilder::addPoint(Kind kind, Text latitude, Text longitude, 
         latitude.data != nullptr ? parseXmlNumber(latitude.data, latitude.size) : std::nullopt;
     const std::optional<double> lon =
         longitude.data != nullptr ? parseXmlNumber(longitude.data, longitude.size) : std::nullopt;
-    if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) {
+    if (!lat || !lon || !isValidPosition(*lat, *lon)) {
         return "point without a valid position";
     }
     const std::optional<double> ele =

@@ -1,10 +1,10 @@
 #include "gpxscanner.h"
 
+#include "readprogress.h"
+
 #include <limits>
 
 namespace {
-
-constexpr int progressEvery = 8192;
 
 GpxTrackBuilder::Text text(const ScannedValue &value)
 {

@@ -1,6 +1,9 @@
 #include "kmltrack.h"
 
 #include "kmzdocument.h"
+#include "position.h"
+#include "readprogress.h"
+#include "textbytes.h"
 #include "xmlgps.h"
 
 #include <QXmlStreamReader>
@@ -11,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int progressEvery = 8192;
 
 QString recognizeKml(const QByteArray &start)
 {
@@ -35,18 +36,10 @@ struct Coordinates {
 Coordinates coordinatesOf(const QByteArray &text, char separator)
 {
     Coordinates result;
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    };
+    const std::string_view trimmed = withoutBlanks({text.constData(), std::size_t(text.size())});
     const char *data = text.constData();
-    int begin = 0;
-    int end = text.size();
-    while (begin < end && blank(data[begin])) {
-        ++begin;
-    }
-    while (end > begin && blank(data[end - 1])) {
-        --end;
-    }
+    const int begin = int(trimmed.data() - data);
+    const int end = begin + int(trimmed.size());
     std::array<double, 3> values = {0, 0, std::nan("")};
     int count = 0;
     int from = begin;
@@ -59,15 +52,14 @@ Coordinates coordinatesOf(const QByteArray &text, char separator)
         }
         values[std::size_t(count++)] = *value;
         from = to + 1;
-        while (separator == ' ' && from < end && blank(data[from])) {
+        while (separator == ' ' && from < end && isBlank(data[from])) {
             ++from;
         }
     }
     result.longitude = values[0];
     result.latitude = values[1];
     result.altitude = values[2];
-    result.valid =
-        count >= 2 && std::fabs(result.latitude) <= 90 && std::fabs(result.longitude) <= 180;
+    result.valid = count >= 2 && isValidPosition(result.latitude, result.longitude);
     return result;
 }
 

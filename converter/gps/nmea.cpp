@@ -1,13 +1,15 @@
 #include "nmea.h"
 
+#include "numbertext.h"
+#include "position.h"
+
 #include <array>
 #include <cstring>
 
 namespace {
 
-constexpr int msPerDay = 86400000;
 // A time of day that goes back by more than this is the next day, not a fix out of order.
-constexpr int rolloverThresholdMs = msPerDay / 2;
+constexpr int rolloverThresholdMs = int(msPerDay / 2);
 
 bool isUpperOrDigit(char c)
 {
@@ -28,45 +30,10 @@ int hexValue(char c)
     return -1;
 }
 
-// A plain decimal as NMEA writes them ("-12.345"), parsed without allocating: the converter
-// reads millions of them.
+// A number field; an empty one is none.
 std::optional<double> decimal(const char *data, int size)
 {
-    static constexpr std::array<double, 10> powersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4,
-                                                           1e5, 1e6, 1e7, 1e8, 1e9};
-    if (data == nullptr || size <= 0) {
-        return std::nullopt;
-    }
-    int i = 0;
-    bool negative = false;
-    if (i < size && (data[i] == '-' || data[i] == '+')) {
-        negative = data[i] == '-';
-        ++i;
-    }
-    quint64 mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (; i < size; ++i) {
-        const char c = data[i];
-        if (c >= '0' && c <= '9') {
-            if (digits >= 18) {
-                return std::nullopt;
-            }
-            mantissa = mantissa * 10 + quint64(c - '0');
-            ++digits;
-            decimals += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || decimals > 9) {
-        return std::nullopt;
-    }
-    const double value = double(mantissa) / powersOfTen[std::size_t(decimals)];
-    return negative ? -value : value;
+    return size > 0 ? parseDecimal({data, std::size_t(size)}) : std::nullopt;
 }
 
 // "hhmmss" with an optional fraction, as milliseconds of the day.
@@ -262,8 +229,8 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
     }
 
     // "ddmm.mmmm" / "dddmm.mmmm" and the hemisphere letter.
-    const auto coordinate = [&](int index, int degreeDigits, char positive, char negative,
-                                double limit) -> std::optional<double> {
+    const auto coordinate = [&](int index, int degreeDigits, char positive,
+                                char negative) -> std::optional<double> {
         const Field value = field(index);
         const Field side = field(index + 1);
         if (value.size < degreeDigits + 2 || side.size != 1 ||
@@ -278,14 +245,11 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
             return std::nullopt;
         }
         const double result = *degrees + *minutes / 60.0;
-        if (result > limit) {
-            return std::nullopt;
-        }
         return side.data[0] == negative ? -result : result;
     };
-    const std::optional<double> latitude = coordinate(latitudeField, 2, 'N', 'S', 90);
-    const std::optional<double> longitude = coordinate(latitudeField + 2, 3, 'E', 'W', 180);
-    if (!latitude || !longitude) {
+    const std::optional<double> latitude = coordinate(latitudeField, 2, 'N', 'S');
+    const std::optional<double> longitude = coordinate(latitudeField + 2, 3, 'E', 'W');
+    if (!latitude || !longitude || !isValidPosition(*latitude, *longitude)) {
         skip("fix without a valid position");
         return;
     }

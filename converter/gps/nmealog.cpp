@@ -2,13 +2,11 @@
 
 #include "linereader.h"
 #include "nmea.h"
+#include "readprogress.h"
 
 namespace {
 
 constexpr int linesForDetection = 200;
-constexpr int progressEvery = 8192;
-// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
-constexpr qint64 maxReservedFixes = 16'000'000;
 
 QString recognizeNmea(const QByteArray &start)
 {
@@ -29,7 +27,7 @@ QString recognizeNmea(const QByteArray &start)
 GpsReadResult readNmea(GpsSource &source, Track &track)
 {
     // An NMEA sentence with a position takes more than 40 bytes.
-    track.reserve(std::size_t(qMin<qint64>(source.size() / 40, maxReservedFixes)));
+    track.reserveFor(source.size(), 40);
     LineReader lines(source.file());
     NmeaTrackBuilder builder(source.skipLog(), track);
     const char *data = nullptr;

@@ -3,16 +3,14 @@
 #include "delimitedlog.h"
 #include "linereader.h"
 #include "numbertext.h"
+#include "position.h"
+#include "readprogress.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
-
-constexpr int progressEvery = 8192;
-// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
-constexpr qint64 maxReservedFixes = 16'000'000;
 
 QString recognizeTable(const QByteArray & /*start*/)
 {
@@ -196,7 +194,7 @@ GpsReadResult readTable(GpsSource &source, Track &track)
     result.altitudeColumn = name(altitude);
 
     // A row with a time and a position takes more than 16 bytes.
-    track.reserve(std::size_t(qMin<qint64>(source.size() / 16, maxReservedFixes)));
+    track.reserveFor(source.size(), 16);
     const auto readRow = [&](const DelimitedLog::Row &row) {
         const std::optional<TimeMs> when =
             rowTime(log.timeText(row, time->columns), zone, time->milliseconds);
@@ -206,7 +204,7 @@ GpsReadResult readTable(GpsSource &source, Track &track)
         }
         const std::optional<double> lat = log.number(row.fields.value(latitude));
         const std::optional<double> lon = log.number(row.fields.value(longitude));
-        if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) {
+        if (!lat || !lon || !isValidPosition(*lat, *lon)) {
             source.skip(row.lineNumber, QStringLiteral("no valid position"));
             return;
         }

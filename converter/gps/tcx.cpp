@@ -1,5 +1,6 @@
 #include "tcx.h"
 
+#include "readprogress.h"
 #include "tcxpoints.h"
 #include "tcxscanner.h"
 #include "xmlgps.h"
@@ -8,10 +9,8 @@
 
 namespace {
 
-constexpr int progressEvery = 8192;
 // The smallest trackpoint with a time and a position takes about 140 bytes.
 constexpr qint64 bytesPerPoint = 140;
-constexpr qint64 maxReservedFixes = 16'000'000;
 
 QString recognizeTcx(const QByteArray &start)
 {
@@ -93,7 +92,7 @@ private:
 
 GpsReadResult readTcx(GpsSource &source, Track &track)
 {
-    track.reserve(std::size_t(qMin(source.size() / bytesPerPoint, maxReservedFixes)));
+    track.reserveFor(source.size(), bytesPerPoint);
     ScannedSkips skips;
     TcxTrackBuilder builder(track);
     if (scanTcx(source.file(), builder, skips,

@@ -1,5 +1,7 @@
 #include "tcxpoints.h"
 
+#include "position.h"
+
 const char *TcxTrackBuilder::addPoint(const Point &point)
 {
     // Heart rate or cadence alone, as devices write them indoors.
@@ -12,8 +14,8 @@ const char *TcxTrackBuilder::addPoint(const Point &point)
     if (!point.time) {
         return "time not understood";
     }
-    if (!point.latitude || !point.longitude || std::fabs(*point.latitude) > 90 ||
-        std::fabs(*point.longitude) > 180) {
+    if (!point.latitude || !point.longitude ||
+        !isValidPosition(*point.latitude, *point.longitude)) {
         return "point without a valid position";
     }
     Fix fix = Fix::at(*point.time, *point.latitude, *point.longitude, point.altitude);

@@ -1,10 +1,10 @@
 #include "tcxscanner.h"
 
+#include "readprogress.h"
+
 #include "xmlgps.h"
 
 namespace {
-
-constexpr int progressEvery = 8192;
 
 std::optional<double> number(const ScannedValue &value)
 {

@@ -1,7 +1,9 @@
 #include "ubxlog.h"
 
 #include "nmea.h"
+#include "position.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -19,20 +21,6 @@ constexpr std::size_t navPvtLength = 92;
 // never swallows much of what follows.
 constexpr std::size_t maxSentenceLength = 255;
 constexpr TimeMs sameEpochMs = 50;
-constexpr TimeMs msPerDay = 86400000;
-// Half a year at 1 Hz; longer logs still work, their track then grows as it goes.
-constexpr std::size_t maxReservedFixes = 16'000'000;
-
-quint16 littleUint16(const uchar *p)
-{
-    return quint16(p[0] | (p[1] << 8));
-}
-
-qint32 littleInt32(const uchar *p)
-{
-    return qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) |
-                  (quint32(p[3]) << 24));
-}
 
 // The 8-bit Fletcher checksum over class, id, length and payload.
 bool checksumMatches(const uchar *frame, std::size_t payloadLength)
@@ -61,23 +49,21 @@ std::optional<Fix> navPvtFix(const uchar *payload)
         fixType > 5) {
         return std::nullopt;
     }
-    const int year = littleUint16(payload + 4);
+    const int year = qFromLittleEndian<quint16>(payload + 4);
     const int month = payload[6];
     const int day = payload[7];
     const int hour = payload[8];
     const int minute = payload[9];
     const int second = payload[10];
-    const qint32 nano = littleInt32(payload + 16);
+    const auto nano = qFromLittleEndian<qint32>(payload + 16);
     constexpr qint32 nanosPerSecond = 1000000000;
     if (!isValidDate(year, month, day) || hour > 23 || minute > 59 || second > 60 ||
         nano < -nanosPerSecond || nano > nanosPerSecond) {
         return std::nullopt;
     }
-    const qint32 longitude = littleInt32(payload + 24);
-    const qint32 latitude = littleInt32(payload + 28);
-    constexpr qint32 e7 = 10000000;
-    if (latitude < -90 * e7 || latitude > 90 * e7 || longitude < -180 * e7 ||
-        longitude > 180 * e7) {
+    const auto longitude = qFromLittleEndian<qint32>(payload + 24);
+    const auto latitude = qFromLittleEndian<qint32>(payload + 28);
+    if (!isValidPosition(latitude / 1e7, longitude / 1e7)) {
         return std::nullopt;
     }
     const qint64 seconds =
@@ -89,7 +75,7 @@ std::optional<Fix> navPvtFix(const uchar *payload)
     fix.time = seconds * 1000 + ms;
     fix.latitudeE7 = latitude;
     fix.longitudeE7 = longitude;
-    fix.altitude = float(littleInt32(payload + 36) / 1000.0);
+    fix.altitude = float(qFromLittleEndian<qint32>(payload + 36) / 1000.0);
     return fix;
 }
 
@@ -187,7 +173,7 @@ bool UbxScanner::readFrame(std::size_t &at)
         return false;
     }
     const uchar *frame = data + at;
-    const std::size_t length = littleUint16(frame + 4);
+    const std::size_t length = qFromLittleEndian<quint16>(frame + 4);
     if (length + frameOverhead > left) {
         ++result.framesPastEnd;
         return false;
@@ -247,7 +233,7 @@ UbxLogContent sniffUbxLog(const uchar *data, std::size_t size)
     std::size_t checkBudget = 16 * size + 65536;
     for (std::size_t at = 0; at + 1 < size; ++at) {
         if (data[at] == syncFirst && data[at + 1] == syncSecond && size - at >= frameOverhead) {
-            const std::size_t length = littleUint16(data + at + 4);
+            const std::size_t length = qFromLittleEndian<quint16>(data + at + 4);
             if (!content.ubxFrames && length + frameOverhead <= size - at &&
                 length <= checkBudget) {
                 checkBudget -= length;
@@ -271,9 +257,8 @@ UbxLogResult readUbxLog(ByteWindow &bytes, std::optional<qint64> fallbackDay, Sk
     UbxLogResult result;
     Track nmeaTrack;
     // A NAV-PVT frame takes 100 bytes, an NMEA fix more than 40.
-    const auto size = std::size_t(bytes.size());
-    track.reserve(std::min<std::size_t>(size / (navPvtLength + frameOverhead), maxReservedFixes));
-    nmeaTrack.reserve(std::min<std::size_t>(size / 40, maxReservedFixes));
+    track.reserveFor(bytes.size(), qint64(navPvtLength) + qint64(frameOverhead));
+    nmeaTrack.reserveFor(bytes.size(), 40);
     UbxScanner scanner(bytes.size(), nmeaSkips, track, nmeaTrack, result);
     scanner.scan(bytes, progress);
 

@@ -1,35 +1,9 @@
 #include "xmlgps.h"
 
-#include <charconv>
-#include <cmath>
+#include "numbertext.h"
+#include "textbytes.h"
+
 #include <cstring>
-
-namespace {
-
-constexpr qint64 msPerDay = 86400000;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Exactly `count` digits at data[at].
-bool digitsAt(const char *data, int size, int at, int count, int &value)
-{
-    if (at + count > size) {
-        return false;
-    }
-    value = 0;
-    for (int i = at; i < at + count; ++i) {
-        if (data[i] < '0' || data[i] > '9') {
-            return false;
-        }
-        value = value * 10 + (data[i] - '0');
-    }
-    return true;
-}
-
-} // namespace
 
 namespace {
 
@@ -38,8 +12,8 @@ class PrologScanner {
 public:
     explicit PrologScanner(const QByteArray &bytes) : data(bytes.constData()), size(bytes.size())
     {
-        if (bytes.startsWith("\xEF\xBB\xBF")) {
-            at = 3;
+        if (startsWithByteOrderMark(bytes)) {
+            at = int(utf8ByteOrderMark.size());
         }
     }
 
@@ -197,88 +171,30 @@ bool isUtf16Xml(const QByteArray &start)
     return false;
 }
 
+namespace {
+
+// The value without the blanks around it; none when it is longer than a value can be.
+std::optional<std::string_view> xmlValue(const char *data, int size)
+{
+    const std::string_view value = withoutBlanks({data, std::size_t(size)});
+    if (value.size() > std::size_t(longestXmlValue)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<TimeMs> parseXmlDateTime(const char *data, int size)
 {
-    while (size > 0 && isBlank(data[0])) {
-        ++data;
-        --size;
-    }
-    while (size > 0 && isBlank(data[size - 1])) {
-        --size;
-    }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (!digitsAt(data, size, 0, 4, year) || size < 19 || data[4] != '-' ||
-        !digitsAt(data, size, 5, 2, month) || data[7] != '-' || !digitsAt(data, size, 8, 2, day) ||
-        (data[10] != 'T' && data[10] != 't') || !digitsAt(data, size, 11, 2, hour) ||
-        data[13] != ':' || !digitsAt(data, size, 14, 2, minute) || data[16] != ':' ||
-        !digitsAt(data, size, 17, 2, second) || !isValidDate(year, month, day) || hour > 24 ||
-        minute > 59 || second > 60 || (hour == 24 && (minute != 0 || second != 0))) {
-        return std::nullopt;
-    }
-    int at = 19;
-    int ms = 0;
-    if (at < size && data[at] == '.') {
-        ++at;
-        int scale = 100;
-        const int first = at;
-        for (; at < size && data[at] >= '0' && data[at] <= '9'; ++at) {
-            ms += (data[at] - '0') * scale;
-            scale /= 10;
-        }
-        if (at == first || at - first > 9) {
-            return std::nullopt;
-        }
-    }
-    int offsetMinutes = 0;
-    if (at < size && (data[at] == 'Z' || data[at] == 'z')) {
-        ++at;
-    } else if (at < size && (data[at] == '+' || data[at] == '-')) {
-        int zoneHours = 0;
-        int zoneMinutes = 0;
-        if (!digitsAt(data, size, at + 1, 2, zoneHours) || at + 3 >= size || data[at + 3] != ':' ||
-            !digitsAt(data, size, at + 4, 2, zoneMinutes) || zoneHours > 14 || zoneMinutes > 59) {
-            return std::nullopt;
-        }
-        offsetMinutes = (zoneHours * 60 + zoneMinutes) * (data[at] == '-' ? -1 : 1);
-        at += 6;
-    }
-    if (at != size) {
-        return std::nullopt;
-    }
-    // A leap second is read as the last moment of its minute.
-    const int seconds = qMin(second, 59);
-    const int extraMs = second == 60 ? 999 : ms;
-    return daysFromCivil(year, month, day) * msPerDay +
-           ((hour * 60 + minute - offsetMinutes) * 60 + seconds) * TimeMs{1000} + extraMs;
+    const std::optional<std::string_view> value = xmlValue(data, size);
+    return value ? parseDateTime(*value, DateTimeForm::Xml, 0) : std::nullopt;
 }
 
 std::optional<double> parseXmlNumber(const char *data, int size)
 {
-    while (size > 0 && isBlank(data[0])) {
-        ++data;
-        --size;
-    }
-    while (size > 0 && isBlank(data[size - 1])) {
-        --size;
-    }
-    if (size > 0 && data[0] == '+') {
-        ++data;
-        --size;
-    }
-    if (size > longestXmlValue) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(data, data + size, value);
-    if (size == 0 || error != std::errc() || end != data + size || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    const std::optional<std::string_view> value = xmlValue(data, size);
+    return value ? parseDecimal(*value) : std::nullopt;
 }
 
 namespace {

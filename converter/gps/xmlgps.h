@@ -25,14 +25,14 @@ XmlRoot xmlRootOf(const QByteArray &start);
 // Whether the bytes start an XML document in UTF-16 (with or without a byte order mark).
 bool isUtf16Xml(const QByteArray &start);
 
-// Both below take at most 48 characters besides the blanks around them (a time's fraction at
-// most 9 digits), so that a reader may keep them in a small buffer of its own.
+// Both below take at most 48 characters besides the blanks around them, so that a reader
+// may keep them in a small buffer of its own and still read what another reader reads.
 constexpr int longestXmlValue = 48;
 
-// An xsd:dateTime as GPX, TCX and KML write it: "2026-06-03T10:00:05Z", a fraction of a
-// second and an offset optional; a time without an offset is UTC.
+// An xsd:dateTime as GPX, TCX and KML write it (DateTimeForm::Xml), with blanks around it; a
+// time without an offset is UTC.
 std::optional<TimeMs> parseXmlDateTime(const char *data, int size);
-// An xsd:decimal or xsd:double, with blanks around it.
+// An xsd:decimal or xsd:double (parseDecimal), with blanks around it.
 std::optional<double> parseXmlNumber(const char *data, int size);
 
 // QXmlStreamReader's text as bytes, into a buffer that is reused from call to call (ASCII is

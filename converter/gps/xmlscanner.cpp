@@ -1,6 +1,9 @@
 #include "xmlscanner.h"
 
+#include "textbytes.h"
+
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -9,11 +12,6 @@ constexpr int blockSize = 1 << 20;
 constexpr int longestConstruct = 1 << 20;
 // "&#x0010FFFF;" and longer forms are left to the full parser.
 constexpr int longestReference = 12;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // Byte classes, so that the loops over text and names look each byte up once.
 struct ByteClasses {
@@ -205,20 +203,14 @@ struct DeclarationCursor {
 
 void ScannedValue::set(const char *data, int length)
 {
-    while (length > 0 && isBlank(data[0])) {
-        ++data;
-        --length;
-    }
-    while (length > 0 && isBlank(data[length - 1])) {
-        --length;
-    }
-    if (length > int(bytes.size())) {
+    const std::string_view value = withoutBlanks({data, std::size_t(length)});
+    if (value.size() > bytes.size()) {
         bytes[0] = '?';
         size = 1;
         return;
     }
-    std::memcpy(bytes.data(), data, std::size_t(length));
-    size = length;
+    std::memcpy(bytes.data(), value.data(), value.size());
+    size = int(value.size());
 }
 
 XmlScanner::XmlScanner(QIODevice &device, qint64 longestText)

@@ -1,6 +1,7 @@
 #include "pxdirectives.h"
 
 #include "settings.h"
+#include "textbytes.h"
 #include "textlogfile.h"
 
 #include <QRegularExpression>
@@ -22,8 +23,8 @@ bool readPxDirectives(const QString &path, PxDirectives &directives, QString &er
             return true;
         }
         const qint64 lineNumber = file.lines().lineNumber();
-        if (lineNumber == 1 && bytes.startsWith("\xEF\xBB\xBF")) {
-            bytes.remove(0, 3);
+        if (lineNumber == 1) {
+            removeByteOrderMark(bytes);
         }
         const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "linereader.h"
 #include "settings.h"
 #include "settingsource.h"
+#include "textbytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,8 +63,8 @@ bool readSettingsFile(const QString &path, SettingsFileContents &contents, QStri
                         .arg(QString::number(lineNumber), shown, longestLineText());
             return false;
         }
-        if (lineNumber == 1 && bytes.startsWith("\xEF\xBB\xBF")) {
-            bytes.remove(0, 3);
+        if (lineNumber == 1) {
+            removeByteOrderMark(bytes);
         }
         const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||

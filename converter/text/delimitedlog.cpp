@@ -1,6 +1,7 @@
 #include "delimitedlog.h"
 
 #include "numbertext.h"
+#include "textbytes.h"
 #include "timeparse.h"
 
 namespace {
@@ -30,8 +31,8 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
             return false;
         }
         lineNumber = lines.lineNumber();
-        if (lineNumber == 1 && line.startsWith("\xEF\xBB\xBF")) {
-            line.remove(0, 3);
+        if (lineNumber == 1) {
+            removeByteOrderMark(line);
         }
         const QByteArray trimmed = line.trimmed(); // of a line too long: its start
         if (result == LineReader::Result::TooLong) {

@@ -1,13 +1,10 @@
 #include "delimitedtext.h"
 
+#include "textbytes.h"
+
 #include <algorithm>
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 // The field that starts with a double quote at `i`; a doubled quote inside stands for one.
 // Leaves `i` after the closing quote.

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string_view>
 
-// A decimal number such as "-12.5", "+3", "1e-3" or ".5", read the same whatever the process's
-// locale says: the decimal separator is always ".". The whole text must be the number (no
-// spaces), and it must be finite: "nan", "inf" and hexadecimal are no numbers here.
+// A decimal number such as "-12.5", "+3", "1e-3", ".5" or "5.", read the same whatever the
+// process's locale says: the decimal separator is always ".". The whole text must be the
+// number (no blanks), and it must be finite: "nan", "inf", hexadecimal and a second sign
+// ("+-5") are no numbers here. The value is the double nearest to the text, as
+// std::from_chars gives it. Every log's numbers are read by this one function.
 std::optional<double> parseDecimal(std::string_view text);
 
 #endif

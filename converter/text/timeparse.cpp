@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr qint64 msPerDay = 86400000;
 // Below this an epoch number is seconds (up to year 5138), above it milliseconds.
 constexpr double epochMillisecondsFrom = 1e11;
 // 0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999Z: the years a time can be written in.
@@ -17,20 +16,22 @@ constexpr TimeMs earliestTimeMs = -62135596800000;
 constexpr TimeMs latestTimeMs = 253402300799999;
 // The widest time offset: about 317 years.
 constexpr double maxOffsetSeconds = 1e10;
+// The widest zone offset in hours: UTC+14 is the furthest any place keeps.
+constexpr int maxZoneHours = 14;
 
 // A small cursor over the bytes of one field.
-class Scanner {
+class Cursor {
 public:
-    explicit Scanner(const QByteArray &text) : text(text) {}
+    explicit Cursor(std::string_view text) : text(text) {}
 
     bool atEnd() const { return pos >= text.size(); }
-    char peek() const { return atEnd() ? '\0' : text.at(pos); }
-    // `word` in any case.
+    char peek() const { return atEnd() ? '\0' : text[pos]; }
+    // `word` (in capitals) in any case.
     bool takeWord(const char *word)
     {
-        int at = pos;
+        std::size_t at = pos;
         for (; *word != '\0'; ++word, ++at) {
-            const char c = at < text.size() ? text.at(at) : '\0';
+            const char c = at < text.size() ? text[at] : '\0';
             if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != *word) {
                 return false;
             }
@@ -60,17 +61,21 @@ public:
         }
         return true;
     }
-    // A fraction after the decimal point, as milliseconds (digits beyond the third ignored).
-    int fractionMs()
+    // The digits of a fraction after its point, at least one: the milliseconds (digits past
+    // the third cut off), and whether all of them are zeros.
+    bool fraction(int &ms, bool &zero)
     {
-        int ms = 0;
+        ms = 0;
+        zero = true;
         int scale = 100;
-        while (peek() >= '0' && peek() <= '9') {
-            ms += (peek() - '0') * scale;
+        const std::size_t first = pos;
+        for (char c = peek(); c >= '0' && c <= '9'; c = peek()) {
+            ms += (c - '0') * scale;
             scale /= 10;
+            zero = zero && c == '0';
             ++pos;
         }
-        return ms;
+        return pos > first;
     }
     void skipSpaces()
     {
@@ -80,14 +85,17 @@ public:
     }
 
 private:
-    const QByteArray &text;
-    int pos = 0;
+    std::string_view text;
+    std::size_t pos = 0;
 };
 
-std::optional<int> zoneAt(Scanner &scan)
+// A zone in minutes east of UTC.
+std::optional<int> zoneAt(Cursor &scan, DateTimeForm form)
 {
+    const bool log = form == DateTimeForm::Log;
     // "UTC" is how the converter writes times in its messages.
-    if (scan.takeWord("UTC") || scan.takeWord("GMT") || scan.take('Z') || scan.take('z')) {
+    if (scan.take('Z') || scan.take('z') ||
+        (log && (scan.takeWord("UTC") || scan.takeWord("GMT")))) {
         return 0;
     }
     int sign = 0;
@@ -103,13 +111,12 @@ std::optional<int> zoneAt(Scanner &scan)
     if (!scan.digits(2, hours)) {
         return std::nullopt;
     }
-    if (!scan.atEnd()) {
-        scan.take(':');
-        if (!scan.digits(2, minutes)) {
-            return std::nullopt;
-        }
+    // "+hh:mm"; logs also write "+hhmm" and "+hh".
+    const bool hoursOnly = log && scan.atEnd();
+    if (!hoursOnly && ((!scan.take(':') && !log) || !scan.digits(2, minutes))) {
+        return std::nullopt;
     }
-    if (hours > 14 || minutes > 59) {
+    if (hours > maxZoneHours || minutes > 59) {
         return std::nullopt;
     }
     return sign * (hours * 60 + minutes);
@@ -154,13 +161,74 @@ qint64 daysFromCivil(int year, int month, int day)
 std::optional<int> parseZoneOffset(const QByteArray &text)
 {
     const QByteArray trimmed = text.trimmed();
-    if (trimmed.compare("UTC", Qt::CaseInsensitive) == 0 ||
-        trimmed.compare("GMT", Qt::CaseInsensitive) == 0) {
-        return 0;
-    }
-    Scanner scan(trimmed);
-    const std::optional<int> zone = zoneAt(scan);
+    Cursor scan({trimmed.constData(), std::size_t(trimmed.size())});
+    const std::optional<int> zone = zoneAt(scan, DateTimeForm::Log);
     return zone && scan.atEnd() ? zone : std::nullopt;
+}
+
+std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
+                                    int defaultOffsetMinutes)
+{
+    const bool log = form == DateTimeForm::Log;
+    Cursor scan(text);
+    const char dateSeparator = log && text.size() > 4 && text[4] == '/' ? '/' : '-';
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!scan.digits(4, year) || !scan.take(dateSeparator) || !scan.digits(2, month) ||
+        !scan.take(dateSeparator) || !scan.digits(2, day) || !isValidDate(year, month, day)) {
+        return std::nullopt;
+    }
+    if (!scan.take('T') && !scan.take('t') && !(log && scan.take(' '))) {
+        return std::nullopt;
+    }
+    if (log) {
+        scan.skipSpaces();
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int ms = 0;
+    bool zeroFraction = true;
+    if (!scan.digits(2, hour) || !scan.take(':') || !scan.digits(2, minute)) {
+        return std::nullopt;
+    }
+    if (scan.take(':')) {
+        if (!scan.digits(2, second)) {
+            return std::nullopt;
+        }
+        if ((scan.take('.') || (log && scan.take(','))) && !scan.fraction(ms, zeroFraction)) {
+            return std::nullopt;
+        }
+    } else if (!log) {
+        return std::nullopt;
+    }
+    // 24:00:00 ends the day: xsd:dateTime and ISO 8601 allow it, and it counts on as the next
+    // day's midnight.
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && zeroFraction;
+    if ((hour > 23 && !endOfDay) || minute > 59 || second > 60) {
+        return std::nullopt;
+    }
+    // A leap second as the last moment of its minute: the fixes around it stay in order.
+    if (second == 60) {
+        second = 59;
+        ms = 999;
+    }
+    if (log) {
+        scan.skipSpaces();
+    }
+    int offset = defaultOffsetMinutes;
+    if (!scan.atEnd()) {
+        const std::optional<int> zone = zoneAt(scan, form);
+        if (!zone || !scan.atEnd()) {
+            return std::nullopt;
+        }
+        offset = *zone;
+    }
+    const TimeMs time = daysFromCivil(year, month, day) * msPerDay +
+                        ((hour * 60 + minute - offset) * 60 + second) * TimeMs{1000} + ms;
+    // A zone offset can carry a time across the first or the last year.
+    return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
 }
 
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes)
@@ -172,51 +240,8 @@ std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMi
     if (trimmed.size() < 10 || (trimmed.at(4) != '-' && trimmed.at(4) != '/')) {
         return parseEpoch(trimmed);
     }
-    Scanner scan(trimmed);
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    const char dateSeparator = trimmed.at(4);
-    if (!scan.digits(4, year) || !scan.take(dateSeparator) || !scan.digits(2, month) ||
-        !scan.take(dateSeparator) || !scan.digits(2, day) || !isValidDate(year, month, day)) {
-        return std::nullopt;
-    }
-    if (!scan.take('T') && !scan.take('t') && !scan.take(' ')) {
-        return std::nullopt;
-    }
-    scan.skipSpaces();
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (!scan.digits(2, hour) || !scan.take(':') || !scan.digits(2, minute)) {
-        return std::nullopt;
-    }
-    if (scan.take(':') && !scan.digits(2, second)) {
-        return std::nullopt;
-    }
-    int ms = 0;
-    if (scan.take('.') || scan.take(',')) {
-        ms = scan.fractionMs();
-    }
-    // A leap second is taken as the last moment of its minute.
-    if (hour > 23 || minute > 59 || second > 60) {
-        return std::nullopt;
-    }
-    second = qMin(second, 59);
-    scan.skipSpaces();
-    int offset = defaultOffsetMinutes;
-    if (!scan.atEnd()) {
-        const std::optional<int> zone = zoneAt(scan);
-        if (!zone || !scan.atEnd()) {
-            return std::nullopt;
-        }
-        offset = *zone;
-    }
-    const qint64 days = daysFromCivil(year, month, day);
-    const TimeMs time =
-        days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * 1000LL + ms;
-    // A zone offset can carry a time across the first or the last year.
-    return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
+    return parseDateTime({trimmed.constData(), std::size_t(trimmed.size())}, DateTimeForm::Log,
+                         defaultOffsetMinutes);
 }
 
 bool isWritableTime(TimeMs time)

@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 // Times are milliseconds since 1970-01-01T00:00:00Z throughout the converter.
 using TimeMs = qint64;
+constexpr TimeMs msPerDay = 86'400'000;
 
 // Days since 1970-01-01 of a proleptic Gregorian date; the date must be valid.
 qint64 daysFromCivil(int year, int month, int day);
@@ -27,10 +29,30 @@ struct ZoneChoice {
 // A zone offset in minutes east of UTC: "Z", "UTC", "+02:00", "+0200", "+02", "-05:30".
 std::optional<int> parseZoneOffset(const QByteArray &text);
 
-// A timestamp of a log: ISO 8601 / RFC 3339 ("T" or a space between date and time,
-// optional fraction, optional "Z", "UTC" or offset), "YYYY/MM/DD hh:mm:ss", or epoch seconds
-// (milliseconds when the number is too large to be seconds). Times without a zone are in
-// `defaultOffsetMinutes`.
+// How a date and time is written. What both forms read the same:
+//   - a date of the years 1 to 9999, and a time that stays in them after its zone;
+//   - a fraction of a second of one digit or more, cut to the millisecond;
+//   - a leap second (hh:mm:60) as the last millisecond of its minute, so that times never go
+//     back across it;
+//   - 24:00:00 (with no fraction but zeros) as the first moment of the next day;
+//   - a zone of "Z" or an offset of at most 14:59 either way.
+enum class DateTimeForm {
+    // An xsd:dateTime as GPX, TCX and KML write it: "2026-06-03T10:00:05.25+02:00", the seconds
+    // always, "." before the fraction, and "Z" or "+hh:mm" for the zone.
+    Xml,
+    // As the lines of a log write it besides: also a space for the "T" (and spaces after it),
+    // "/" between the parts of the date, no seconds, "," before the fraction, blanks before the
+    // zone, and "UTC", "GMT", "+hhmm" or "+hh" for the zone.
+    Log,
+};
+
+// One date and time, the whole text; a time without a zone is in `defaultOffsetMinutes`.
+std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
+                                    int defaultOffsetMinutes);
+
+// A timestamp of a log: a date and time of the Log form with blanks around it, or epoch
+// seconds (milliseconds when the number is too large to be seconds). Times without a zone are
+// in `defaultOffsetMinutes`.
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes);
 
 // Whether a time lies in the years 1 to 9999, the ones it can be written in.

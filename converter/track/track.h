@@ -44,6 +44,13 @@ public:
             // Without the room reserved the track simply grows as it goes.
         }
     }
+    // Room for the fixes of a log of `bytes`, where one fix takes at least `bytesPerFix`: at
+    // most half a year at 1 Hz. Longer logs still work, their track then grows as it goes.
+    void reserveFor(qint64 bytes, qint64 bytesPerFix)
+    {
+        constexpr qint64 maxReservedFixes = 16'000'000;
+        reserve(std::size_t(qMin(bytes / bytesPerFix, maxReservedFixes)));
+    }
     // For fixes whose times are settled only at the end of the log.
     std::vector<Fix> &mutablePoints() { return fixes; }
     // Sorts by time and merges fixes of the same instant (the first position wins; a missing

@@ -1,8 +1,13 @@
-// libFuzzer target: arbitrary bytes as a timestamp, a duration and a zone offset.
+// libFuzzer target: arbitrary bytes as a timestamp of a log and of XML, a duration, a zone
+// offset and a number.
+#include "numbertext.h"
 #include "timeparse.h"
+#include "xmlgps.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -14,7 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         }
     }
+    // The XML form is a narrower form of the same dates and times: whatever it reads, a log
+    // reads as the same instant.
+    if (const std::optional<TimeMs> time = parseXmlDateTime(text.constData(), text.size())) {
+        if (parseTimestamp(text, 0) != time) {
+            __builtin_trap();
+        }
+    }
     parseDuration(text);
     parseZoneOffset(text);
+
+    // A number must be the double std::from_chars gives, however it was read.
+    if (const std::optional<double> number = parseDecimal({text.constData(), size})) {
+        const char *begin = text.constData() + (size > 0 && text[0] == '+' ? 1 : 0);
+        double expected = 0;
+        const auto [end, error] = std::from_chars(begin, text.constData() + size, expected);
+        if (error != std::errc() || end != text.constData() + size ||
+            std::memcmp(&expected, &*number, sizeof expected) != 0) {
+            __builtin_trap();
+        }
+    }
     return 0;
 }
