@@ -9,7 +9,6 @@
 #include "messages.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
-#include "pxreadings.h"
 #include "settings.h"
 #include "settingsfile.h"
 
@@ -59,14 +58,20 @@ bool samePath(const QString &a, const QString &b)
            first.canonicalFilePath() == second.canonicalFilePath();
 }
 
-bool surveyPxLog(const ConversionOptions &options, const Track &track, PxReadings &readings,
-                 Report &report, PxSurvey &survey, QString &error)
+bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &report,
+                 PxSurvey &survey, QStringList &columnNames, QString &error)
 {
-    const PxLog &log = readings.log();
+    const QString fileName = QFileInfo(options.pxPath).fileName();
+    SkipLog skips(fileName);
+    PxLog log(options.zoneChoice(), options.timeOffset, skips);
+    if (!log.open(options.pxPath, error)) {
+        return false;
+    }
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
-    survey.channels.resize(std::size_t(log.columnNames().size()));
+    columnNames = log.columnNames();
+    survey.channels.resize(std::size_t(columnNames.size()));
     PxLog::Reading reading;
-    while (readings.next(reading)) {
+    while (log.next(reading)) {
         ++survey.readings;
         survey.first = qMin(survey.first, reading.time);
         survey.last = qMax(survey.last, reading.time);
@@ -107,11 +112,10 @@ bool surveyPxLog(const ConversionOptions &options, const Track &track, PxReading
             }
         }
         if (reading.lineNumber % progressEvery == 0) {
-            report.progress(QStringLiteral("PX log"), readings.percentRead());
+            report.progress(QStringLiteral("PX log"), log.percentRead());
         }
     }
 
-    const QString fileName = QFileInfo(options.pxPath).fileName();
     QString summary = QStringLiteral("PX log %1: %2 readings, time in column %3")
                           .arg(fileName, groupedNumber(survey.readings), log.timeColumnsText());
     if (survey.readings > 0) {
@@ -119,7 +123,7 @@ bool surveyPxLog(const ConversionOptions &options, const Track &track, PxReading
                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
     }
     report.line(summary);
-    report.skipped(readings.skips());
+    report.skipped(skips);
     if (survey.readings == 0) {
         error = QStringLiteral("The PX log has no reading whose time could be read from column %1. "
                                "Times must look like 2026-06-03T10:15:05Z, 2026/06/03 10:15:05 or "
@@ -222,13 +226,13 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
     kml.writeTrack(track.points(), options.limits.maxGap);
     kml.beginReadings();
 
-    PxReadings readings(options.zoneChoice(), options.timeOffset, SkipLog(QString(), 0));
-    if (!readings.open(options.pxPath, error)) {
+    SkipLog ignored(QString(), 0);
+    PxLog log(options.zoneChoice(), options.timeOffset, ignored);
+    if (!log.open(options.pxPath, error)) {
         return false;
     }
-    const PxLog &log = readings.log();
     PxLog::Reading reading;
-    while (readings.next(reading)) {
+    while (log.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
         if (match.outcome != MatchOutcome::Matched) {
             continue;
@@ -243,7 +247,7 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
         kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
                          fields.names, reading.fields);
         if (reading.lineNumber % progressEvery == 0) {
-            report.progress(QStringLiteral("Writing the KMZ"), readings.percentRead());
+            report.progress(QStringLiteral("Writing the KMZ"), log.percentRead());
         }
     }
     kml.end();
@@ -368,22 +372,13 @@ ExitCode convert(const ConversionPaths &paths, const QList<SettingEntry> &comman
     gpsOptions.defaultZoneMinutes = options.zoneChoice().otherwise;
     gpsOptions.commandLineZoneMinutes = options.zoneChoice().commandLine;
     gpsOptions.dateAdvice = settingAdvice(QStringLiteral("date"));
-    // The PX log is read on the second core while the GPS log is read; its errors wait their
-    // turn.
-    PxReadings readings(options.zoneChoice(), options.timeOffset,
-                        SkipLog(QFileInfo(options.pxPath).fileName()));
-    QString pxError;
-    const bool pxOpened = readings.open(options.pxPath, pxError);
     if (!readGpsLog(options.gpsPath, gpsOptions, report, track, error)) {
         return fail(error);
     }
-    if (!pxOpened) {
-        return fail(pxError);
-    }
 
     PxSurvey survey;
-    const QStringList &columnNames = readings.log().columnNames();
-    if (!surveyPxLog(options, track, readings, report, survey, error)) {
+    QStringList columnNames;
+    if (!surveyPxLog(options, track, report, survey, columnNames, error)) {
         return fail(error);
     }
     reportMatching(report, survey);

@@ -499,11 +499,6 @@ void ConverterTest::failuresLeaveNoTrace_data()
     QTest::newRow("missing GPS log") << "out.kmz"
                                      << "missing.txt"
                                      << "px.txt" << QByteArray() << px << "Error: The GPS log ";
-    // The PX log is read while the GPS log is; its error still comes second.
-    QTest::newRow("missing GPS log and headerless PX log")
-        << "out.kmz"
-        << "missing.txt"
-        << "px.txt" << QByteArray() << QByteArray("# nothing\n") << "Error: The GPS log ";
     QTest::newRow("GPS log is a folder")
         << "out.kmz"
         << "folder"
