@@ -86,7 +86,7 @@ for fixes in "${sizes[@]}"; do
                 f, fmt, os, ok / 1024, other_s, other_kb / 1024, os / other_s, ok / other_kb, ls, os / ls, vs }'
     done
 done
-echo "goals: time ratio <= 0.1x, memory ratio <= 0.25x, ours/limit <= 1.5x, GPX <= 2x NMEA; medians of $runs runs"
+echo "goals: time ratio <= 0.1x (1M NMEA fixes: <= 0.02x), memory ratio <= 0.25x, ours/limit <= 1.5x, GPX, TCX and FIT <= 1.2x NMEA; medians of $runs runs"
 
 if [ "${SURVEY:-1}" != 0 ]; then
     survey=1000000
