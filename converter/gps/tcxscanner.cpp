@@ -1,7 +1,6 @@
 #include "tcxscanner.h"
 
 #include "readprogress.h"
-
 #include "xmlgps.h"
 
 namespace {
