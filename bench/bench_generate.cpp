@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -41,8 +42,8 @@ double drainMs()
     QElapsedTimer clock;
     clock.start();
     std::FILE *pipe = popen("'" FLOOD_CONVERTER "' out gps px", "r");
-    static char buffer[1 << 16];
-    while (std::fread(buffer, 1, sizeof buffer, pipe) > 0) {
+    static std::array<char, 1 << 16> buffer;
+    while (std::fread(buffer.data(), 1, buffer.size(), pipe) > 0) {
     }
     pclose(pipe);
     return double(clock.nsecsElapsed()) / 1e6;
@@ -74,7 +75,8 @@ protected:
         if (event->type() == QEvent::Show && resultBoxAtNs < 0) {
             if (auto *box = qobject_cast<QMessageBox *>(watched)) {
                 resultBoxAtNs = clock.nsecsElapsed();
-                QTimer::singleShot(0, box, &QMessageBox::accept);
+                // By name: clang's analyzer takes the slot object of the functor forms for a leak.
+                QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
             }
         } else if (event->type() == QEvent::Paint && watched == paneViewport &&
                    firstPanePaintAtNs < 0) {
@@ -166,6 +168,7 @@ void measureFlood(const char *name, const QByteArray &spreadMs, const QString &o
         qputenv("FLOOD_SPREAD_MS", spreadMs);
     }
     std::vector<double> drains;
+    drains.reserve(std::size_t(runs));
     for (int i = 0; i < runs; ++i) {
         drains.push_back(drainMs());
     }
@@ -174,17 +177,21 @@ void measureFlood(const char *name, const QByteArray &spreadMs, const QString &o
                 drain, runs);
     std::printf("| pane | Generate to result box | over drain | worst stall | Details to "
                 "first paint | pane holds all lines |\n|---|---|---|---|---|---|\n");
-    const struct {
+    struct Mode {
         Pane pane;
         const char *label;
-    } modes[] = {{Pane::Collapsed, "collapsed"},
-                 {Pane::Expanded, "expanded"},
-                 {Pane::OpenedMidway, "opened midway"}};
+    };
+    const std::array<Mode, 3> modes{{{Pane::Collapsed, "collapsed"},
+                                     {Pane::Expanded, "expanded"},
+                                     {Pane::OpenedMidway, "opened midway"}}};
     for (const auto &mode : modes) {
         if (!onlyPane.isEmpty() && onlyPane != QLatin1String(mode.label)) {
             continue;
         }
-        std::vector<double> boxes, stalls, paints, fills;
+        std::vector<double> boxes;
+        std::vector<double> stalls;
+        std::vector<double> paints;
+        std::vector<double> fills;
         for (int i = 0; i < runs; ++i) {
             const RunFigures figures = generateOnce(mode.pane, drain);
             boxes.push_back(figures.resultBoxMs);
@@ -195,14 +202,14 @@ void measureFlood(const char *name, const QByteArray &spreadMs, const QString &o
             fills.push_back(figures.paneFullMs);
         }
         const double box = median(boxes);
-        char paint[32] = "-";
+        std::array<char, 32> paint{"-"};
         if (!paints.empty()) {
-            std::snprintf(paint, sizeof paint, "%.0f ms", median(paints));
+            std::snprintf(paint.data(), paint.size(), "%.0f ms", median(paints));
         }
         std::printf("| %s | %.0f ms | %+.0f ms (%.2fx) | %.0f ms (worst run %.0f ms) | %s | "
                     "%.0f ms |\n",
                     mode.label, box, box - drain, box / drain, median(stalls),
-                    *std::max_element(stalls.begin(), stalls.end()), paint, median(fills));
+                    *std::max_element(stalls.begin(), stalls.end()), paint.data(), median(fills));
     }
 }
 

@@ -1,6 +1,7 @@
 // A converter that only talks: writes N lines (default 200,000, about 10 MB) to standard
 // output, then exits 0. By default as fast as it can; with FLOOD_SPREAD_MS set, in even slices
 // spread over that many milliseconds.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,8 @@ int main(int argc, char **argv)
     const char *spreadSetting = std::getenv("FLOOD_SPREAD_MS");
     const long spreadMs = spreadSetting != nullptr ? std::atol(spreadSetting) : 0;
     constexpr long slices = 100;
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    static std::array<char, 1 << 16> buffer;
+    std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < lines; ++i) {
         if (spreadMs > 0 && i % (lines / slices + 1) == 0) {

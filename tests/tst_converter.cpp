@@ -66,7 +66,7 @@ public:
         path = configHome + QStringLiteral("/pendrix/PendrixToKMZ.ini");
 #endif
     }
-    ~TestSettingsFile()
+    ~TestSettingsFile() // NOLINT(modernize-use-equals-default): empty only where not Windows
     {
 #ifdef Q_OS_WIN
         QFile::remove(path);
@@ -520,7 +520,7 @@ void ConverterTest::failuresLeaveNoTrace_data()
     QTest::newRow("GPX damaged before its first fix")
         << "out.kmz"
         << "gps.gpx"
-        << "px.txt" << QByteArray("<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trk>") << px
+        << "px.txt" << QByteArray(R"(<gpx><trk><trkseg><trkpt lat="1" lon="2"></trk>)") << px
         << "is damaged (";
     QTest::newRow("truncated NMEA, no valid fix")
         << "out.kmz"
@@ -605,7 +605,7 @@ void ConverterTest::failuresLeaveNoTrace()
     QVERIFY2(run.output.contains(QStringLiteral("\nError: ")) ||
                  run.output.startsWith(QStringLiteral("Error: ")),
              qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 10000 * slowdown);
+    QVERIFY(clock.elapsed() < 10000LL * slowdown);
     QCOMPARE(readFile(oldKmz), QByteArray("earlier result"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
@@ -707,7 +707,7 @@ void ConverterTest::oneHugeLineIsNoFix()
              qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("neither NMEA sentences nor a header line")),
              qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 10000 * slowdown);
+    QVERIFY(clock.elapsed() < 10000LL * slowdown);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.kmz"))));
 }
 
@@ -734,7 +734,7 @@ void ConverterTest::tenThousandColumns()
     const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
     const Run run = runConverter({kmz, gps, pxPath});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 20000 * slowdown);
+    QVERIFY(clock.elapsed() < 20000LL * slowdown);
     const QVector<ZipEntry> entries = readZip(kmz);
     QVERIFY(!entries.isEmpty());
     const KmlDocument kml = parseKml(entries.first().data);
@@ -892,7 +892,7 @@ void ConverterTest::hostileInputs()
         .replace(QStringLiteral("<px>"), QDir::toNativeSeparators(pxPath))
         .replace(QStringLiteral("<ini>"), QDir::toNativeSeparators(iniPath));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
-    QVERIFY(clock.elapsed() < 20000 * slowdown);
+    QVERIFY(clock.elapsed() < 20000LL * slowdown);
     if (exitCode == 0) {
         QVERIFY2(!run.output.startsWith(QStringLiteral("Error:")) &&
                      !run.output.contains(QStringLiteral("\nError:")),

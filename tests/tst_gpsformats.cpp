@@ -91,9 +91,9 @@ QByteArray gpx(const QByteArray &body, const QByteArray &root = "<gpx version=\"
 }
 
 const QByteArray pointA =
-    "<trkpt lat=\"47.5\" lon=\"8.25\"><ele>400.5</ele><time>2026-06-03T10:00:00Z</time></trkpt>";
+    R"(<trkpt lat="47.5" lon="8.25"><ele>400.5</ele><time>2026-06-03T10:00:00Z</time></trkpt>)";
 const QByteArray pointB =
-    "<trkpt lat=\"47.6\" lon=\"8.26\"><time>2026-06-03T10:00:01Z</time></trkpt>";
+    R"(<trkpt lat="47.6" lon="8.26"><time>2026-06-03T10:00:01Z</time></trkpt>)";
 const QByteArray pointC =
     "<trkpt lat='-47.7' lon='-8.27'>\n  <time>2026-06-03T10:00:02Z</time>\n</trkpt>";
 const QString fixA = QStringLiteral("2026-06-03T10:00:00Z 47.500000 8.250000 400.5");
@@ -240,7 +240,7 @@ void GpsFormatsTest::gpxLayouts_data()
                    .replace("<", "<g:")
                    .replace("<g:/", "</g:")
                    .replace("g:/trkpt", "g:/trkpt"),
-               "<g:gpx version=\"1.1\" xmlns:g=\"http://www.topografix.com/GPX/1/1\">")
+               R"(<g:gpx version="1.1" xmlns:g="http://www.topografix.com/GPX/1/1">)")
         << QStringList{fixA, fixB, fixC} << "";
     QTest::newRow("breaks between segments and tracks")
         << gpx("<trk><trkseg>" + pointA + "</trkseg><trkseg>" + pointB + "</trkseg></trk><trk>" +
@@ -264,7 +264,7 @@ void GpsFormatsTest::gpxLayouts_data()
         << gpx("<wpt lat=\"1\" lon=\"2\"><name>home</name></wpt><wpt lat=\"47.6\" "
                "lon=\"8.26\"><time>2026-06-03T10:00:01Z</time></wpt><rte><rtept lat=\"1\" "
                "lon=\"2\"/></rte><trk><trkseg>" +
-               pointA + "<trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt></trkseg></trk>")
+               pointA + R"(<trkpt lat="1" lon="2"><ele>3</ele></trkpt></trkseg></trk>)")
         << QStringList{fixA, "| " + fixB}
         << "3 items skipped: 2 route or way point without a time, 1 track point without a time";
     QTest::newRow("bad values")
@@ -504,7 +504,7 @@ void GpsFormatsTest::tcxLayouts_data()
         << "Extra content at end of document.";
     QTest::newRow("no blank between attributes")
         << tcx(trackpoint("2026-06-03T10:00:00Z") +
-               "<Trackpoint><Extensions a=\"1\"b=\"2\"/></Trackpoint>")
+               R"(<Trackpoint><Extensions a="1"b="2"/></Trackpoint>)")
         << false << QStringList{fixB0} << ""
         << "Expected '>' or '/'";
     QTest::newRow("prefix not declared")
@@ -575,11 +575,11 @@ void GpsFormatsTest::damagedFiles_data()
     QTest::newRow("GPX cut short")
         << start << true << "(Premature end of document.); the 2 fixes before it are used.";
     QTest::newRow("GPX with an unclosed element")
-        << gpx("<trk><trkseg>" + pointA + "<trkpt lat=\"1\" lon=\"2\"><time>x</time>" + pointB +
+        << gpx("<trk><trkseg>" + pointA + R"(<trkpt lat="1" lon="2"><time>x</time>)" + pointB +
                "</trkseg></trk>")
         << true << "the fix before it is used";
     QTest::newRow("GPX damaged before any fix")
-        << gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkseg>" + pointA) << false
+        << gpx(R"(<trk><trkseg><trkpt lat="1" lon="2"></trkseg>)" + pointA) << false
         << "is damaged (";
     QTest::newRow("KMZ that is no zip")
         << QByteArray("PK\x03\x04 and then nothing of a zip") << false << "cannot be read as one";

@@ -247,7 +247,7 @@ void HostileInputsTest::gpsLogs()
         message = message.arg(QDir::toNativeSeparators(gps));
     }
     QVERIFY2(output.contains(message), qPrintable(output));
-    QVERIFY2(clock.elapsed() < 20000 * slowdown, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 20000LL * slowdown, qPrintable(QString::number(clock.elapsed())));
     if (exitCode != 0) {
         QCOMPARE(readFile(kmz), earlier);
     }

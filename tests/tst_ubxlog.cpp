@@ -346,7 +346,7 @@ void UbxLogTest::pieceEdgesChangeNothing()
     const int longestFrame = 65535 + 8;
     for (const int extra : {1, 97, 4096}) {
         Read pieces;
-        read(log, pieces, std::nullopt, std::size_t(longestFrame + extra));
+        read(log, pieces, std::nullopt, std::size_t(longestFrame) + std::size_t(extra));
         QCOMPARE(fixTexts(pieces.track), fixTexts(whole.track));
         QCOMPARE(pieces.result.skippedBytes, whole.result.skippedBytes);
         QCOMPARE(pieces.result.otherFrames, whole.result.otherFrames);

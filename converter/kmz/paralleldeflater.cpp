@@ -81,7 +81,7 @@ public:
     Pipeline(int level, Sink sink) : level(level), sink(std::move(sink))
     {
         const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
-        inFlightLimit = std::size_t(2 * threads + 2);
+        inFlightLimit = 2 * std::size_t(threads) + 2;
         next.reserve(blockSize);
         writer = std::thread([this] { writeInOrder(); });
         for (int i = 0; i < threads; ++i) {
@@ -96,7 +96,7 @@ public:
     bool write(const char *data, std::size_t size)
     {
         while (size > 0 && !failed) {
-            const std::size_t room = std::size_t(blockSize - next.size());
+            const auto room = std::size_t(blockSize - next.size());
             const std::size_t part = std::min(room, size);
             next.append(data, int(part));
             data += part;

@@ -12,6 +12,7 @@
 //   exit:N       end with exit code N
 // FAKE_CONVERTER_RECORD names a file that receives the arguments, each ended by a NUL byte,
 // followed by a line with the process id. Without a script the fake exits 0 at once.
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -85,8 +86,8 @@ void recordArguments(const char *recordPath, int argc, char **argv)
 
 void flood(long lines, long first)
 {
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    static std::array<char, 1 << 16> buffer;
+    std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     for (long i = 0; lines < 0 || i < lines; ++i) {
         std::printf("line %07ld: the quick brown fox jumps over it\n", first + i);
     }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <array>
 #include <unzip.h>
 
 QVector<ZipEntry> readZip(const QString &path)
@@ -13,14 +14,14 @@ QVector<ZipEntry> readZip(const QString &path)
     }
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
-        char name[512] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-                UNZ_OK ||
+        std::array<char, 512> name{};
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                    nullptr, 0) != UNZ_OK ||
             unzOpenCurrentFile(zip) != UNZ_OK) {
             entries.clear();
             break;
         }
-        ZipEntry entry{QString::fromUtf8(name), info.compression_method == Z_DEFLATED, {}};
+        ZipEntry entry{QString::fromUtf8(name.data()), info.compression_method == Z_DEFLATED, {}};
         entry.data.resize(int(info.uncompressed_size));
         const int read = unzReadCurrentFile(zip, entry.data.data(), unsigned(entry.data.size()));
         const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
