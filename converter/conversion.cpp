@@ -9,41 +9,17 @@
 #include "messages.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
+#include "pxsurvey.h"
 #include "settings.h"
 #include "settingsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <limits>
-#include <vector>
+#include <optional>
 
 namespace {
 
 constexpr int progressEvery = 4096;
-
-struct ChannelStats {
-    qint64 values = 0;  // non-empty values
-    qint64 numbers = 0; // of those, the ones that are numbers
-    // Of the placed readings:
-    double minimum = std::numeric_limits<double>::infinity();
-    double maximum = -std::numeric_limits<double>::infinity();
-    double positiveMinimum = std::numeric_limits<double>::infinity();
-    qint64 notPositive = 0; // values a log scale cannot show
-
-    bool isNumeric() const { return numbers > 0 && numbers == values; }
-};
-
-// What the first pass over the PX log learnt.
-struct PxSurvey {
-    qint64 readings = 0;
-    qint64 matched = 0;
-    qint64 beforeTrack = 0;
-    qint64 afterTrack = 0;
-    qint64 inGap = 0;
-    TimeMs first = std::numeric_limits<TimeMs>::max();
-    TimeMs last = std::numeric_limits<TimeMs>::min();
-    std::vector<ChannelStats> channels;
-};
 
 QString shown(const QString &path)
 {
@@ -58,84 +34,202 @@ bool samePath(const QString &a, const QString &b)
            first.canonicalFilePath() == second.canonicalFilePath();
 }
 
-bool surveyPxLog(const ConversionOptions &options, const Track &track, Report &report,
-                 PxSurvey &survey, QStringList &columnNames, QString &error)
+QString readingName(TimeMs time, const QString &channelName, const QByteArray &value)
 {
-    const QString fileName = QFileInfo(options.pxPath).fileName();
-    SkipLog skips(fileName);
-    PxLog log(options.zoneChoice(), options.timeOffset, skips);
-    if (!log.open(options.pxPath, error)) {
-        return false;
+    QString name = formatReadableUtc(time);
+    if (!channelName.isEmpty() && !value.isEmpty()) {
+        name = QStringLiteral("%1 = %2 (%3)").arg(channelName, QString::fromUtf8(value), name);
     }
+    return name;
+}
+
+// What ends a step of the conversion, if anything does: the error the user reads.
+using StepError = std::optional<QString>;
+
+// One conversion, step by step; what a step learns is kept for the steps after it. The PX log
+// is opened once, for its head before the GPS log and for two passes over its readings after:
+// the colour bands need the range of the placed readings before the first one is written.
+class Conversion {
+public:
+    Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
+               Report &report);
+
+    // The steps in order, up to the first that fails.
+    StepError run();
+
+private:
+    StepError checkPaths();
+    StepError gatherSettings();
+    StepError openKmz();
+    StepError readGps();
+    StepError surveyReadings();
+    StepError checkPlaced();
+    StepError chooseChannel();
+    StepError chooseColors();
+    StepError writeKmz();
+
+    StepError writeEntries();
+    StepError writeReadings(KmlWriter &kml, const QStringList &fieldNames,
+                            const QString &channelName);
+    StepError addImage(const char *path, const QByteArray &png);
+    QString channelName() const { return channel >= 0 ? columnNames[channel] : QString(); }
+
+    const QList<SettingEntry> &commandLine;
+    Report &report;
+    ConversionOptions options;
+    SkipLog pxSkips;
+    PxLog px;
+    KmzArchive archive;
+    Track track;
+    QStringList columnNames;
+    PxSurvey survey;
+    int channel = -1; // the column that colours the readings; -1 for none
+    std::optional<ColorBands> bands;
+};
+
+Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
+                       Report &report)
+    : commandLine(commandLine), report(report), pxSkips(QFileInfo(paths.pxPath).fileName()),
+      px(pxSkips), archive(paths.kmzPath)
+{
+    options.kmzPath = paths.kmzPath;
+    options.gpsPath = paths.gpsPath;
+    options.pxPath = paths.pxPath;
+}
+
+StepError Conversion::run()
+{
+    for (const auto step :
+         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
+          &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
+          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::writeKmz}) {
+        if (StepError error = (this->*step)()) {
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+StepError Conversion::checkPaths()
+{
+    if (options.kmzPath.isEmpty()) {
+        return QStringLiteral("No KMZ file to write was given. Choose the output KMZ file and "
+                              "try again.");
+    }
+    for (const QString &input : {options.gpsPath, options.pxPath}) {
+        if (samePath(options.kmzPath, input)) {
+            return QStringLiteral("The KMZ file %1 is one of the input logs; writing it would "
+                                  "destroy the log. Choose another output file.")
+                .arg(shown(options.kmzPath));
+        }
+    }
+    return std::nullopt;
+}
+
+// The settings in force: the command line's, then the PX log's directives, then the
+// settings file's. Before the GPS log, so that the date, the widest gap and the zone apply to
+// it; the PX log's head is read here, and its readings after the GPS log.
+StepError Conversion::gatherSettings()
+{
+    const QString settingsPath = settingsFilePath();
+    SettingsFileContents file;
+    QString error;
+    if (!readSettingsFile(settingsPath, file, error)) {
+        return error;
+    }
+    PxDirectives directives(options.pxPath);
+    const auto addDirective = [&directives](const CommentDirective &line) {
+        directives.add(line);
+    };
+    if (!px.open(options.pxPath, addDirective, error)) {
+        return error;
+    }
+    for (const QList<SettingEntry> &layer : {file.settings, directives.settings(), commandLine}) {
+        for (const SettingEntry &entry : layer) {
+            if (const std::optional<QString> takes = applySetting(entry, options)) {
+                return badSettingMessage(entry, *takes);
+            }
+        }
+    }
+    if (StepError conflict = settingsConflict(options)) {
+        return conflict;
+    }
+    for (const QString &line :
+         settingsReport(settingsPath, file.exists, describeSettings(options))) {
+        report.line(line);
+    }
+    if (!file.otherNames.isEmpty()) {
+        report.line(notSettingsInFileLine(file.otherNames));
+    }
+    if (!directives.otherNames().isEmpty()) {
+        report.line(notSettingsInPxLogLine(directives.otherNames()));
+    }
+    return std::nullopt;
+}
+
+// Found out before the long work: whether the KMZ can be written at all.
+StepError Conversion::openKmz()
+{
+    if (archive.open()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("The KMZ file %1 cannot be written: %2. Choose a file in a folder you "
+                          "can write to.")
+        .arg(shown(options.kmzPath), archive.errorString());
+}
+
+StepError Conversion::readGps()
+{
+    GpsLogOptions gpsOptions;
+    gpsOptions.fallbackDay = options.gpsDay;
+    gpsOptions.defaultZoneMinutes = options.zoneChoice().otherwise;
+    gpsOptions.commandLineZoneMinutes = options.zoneChoice().commandLine;
+    gpsOptions.dateAdvice = settingAdvice(QStringLiteral("date"));
+    QString error;
+    if (!readGpsLog(options.gpsPath, gpsOptions, report, track, error)) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// The first pass over the readings: where each falls on the track, and each column's range.
+StepError Conversion::surveyReadings()
+{
+    if (StepError error = px.headerError()) {
+        return error;
+    }
+    px.setTimeSettings(options.zoneChoice(), options.timeOffset);
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
-    columnNames = log.columnNames();
+    columnNames = px.columnNames();
     survey.channels.resize(std::size_t(columnNames.size()));
     PxLog::Reading reading;
-    while (log.next(reading)) {
-        ++survey.readings;
-        survey.first = qMin(survey.first, reading.time);
-        survey.last = qMax(survey.last, reading.time);
-        const Match match = matchTime(track.points(), reading.time, options.limits);
-        switch (match.outcome) {
-        case MatchOutcome::Matched:
-            ++survey.matched;
-            break;
-        case MatchOutcome::BeforeTrack:
-            ++survey.beforeTrack;
-            break;
-        case MatchOutcome::AfterTrack:
-            ++survey.afterTrack;
-            break;
-        case MatchOutcome::InGap:
-            ++survey.inGap;
-            break;
-        }
-        const int columns = qMin(int(reading.fields.size()), int(survey.channels.size()));
-        for (int column = 0; column < columns; ++column) {
-            const QByteArray &field = reading.fields[column];
-            if (field.isEmpty() || log.isTimeColumn(column)) {
-                continue;
-            }
-            ChannelStats &stats = survey.channels[std::size_t(column)];
-            ++stats.values;
-            if (const std::optional<double> value = log.number(field)) {
-                ++stats.numbers;
-                if (match.outcome == MatchOutcome::Matched) {
-                    stats.minimum = qMin(stats.minimum, *value);
-                    stats.maximum = qMax(stats.maximum, *value);
-                    if (*value > 0) {
-                        stats.positiveMinimum = qMin(stats.positiveMinimum, *value);
-                    } else {
-                        ++stats.notPositive;
-                    }
-                }
-            }
-        }
+    while (px.next(reading)) {
+        survey.add(reading, matchTime(track.points(), reading.time, options.limits).outcome, px);
         if (reading.lineNumber % progressEvery == 0) {
-            report.progress(QStringLiteral("PX log"), log.percentRead());
+            report.progress(QStringLiteral("PX log"), px.percentRead());
         }
     }
-
+    const QString fileName = QFileInfo(options.pxPath).fileName();
     QString summary = QStringLiteral("PX log %1: %2 readings, time in column %3")
-                          .arg(fileName, groupedNumber(survey.readings), log.timeColumnsText());
+                          .arg(fileName, groupedNumber(survey.readings), px.timeColumnsText());
     if (survey.readings > 0) {
         summary += QStringLiteral(", from %1 to %2")
                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
     }
     report.line(summary);
-    report.skipped(skips);
+    report.skipped(pxSkips);
     if (survey.readings == 0) {
-        error = QStringLiteral("The PX log has no reading whose time could be read from column %1. "
-                               "Times must look like 2026-06-03T10:15:05Z, 2026/06/03 10:15:05 or "
-                               "epoch seconds, in a column named time, timestamp, datetime, "
-                               "date_time, utc or epoch (or date and time), else the first column.")
-                    .arg(log.timeColumnsText());
-        return false;
+        return QStringLiteral("The PX log has no reading whose time could be read from column "
+                              "%1. Times must look like 2026-06-03T10:15:05Z, 2026/06/03 "
+                              "10:15:05 or epoch seconds, in a column named time, timestamp, "
+                              "datetime, date_time, utc or epoch (or date and time), else the "
+                              "first column.")
+            .arg(px.timeColumnsText());
     }
-    return true;
+    return std::nullopt;
 }
 
-void reportMatching(Report &report, const PxSurvey &survey)
+StepError Conversion::checkPlaced()
 {
     QStringList unmatched;
     if (survey.beforeTrack > 0) {
@@ -156,67 +250,107 @@ void reportMatching(Report &report, const PxSurvey &survey)
         text += QStringLiteral("; not placed: ") + unmatched.join(QStringLiteral(", "));
     }
     report.line(text);
+    if (survey.matched > 0) {
+        return std::nullopt;
+    }
+    return QStringLiteral("No reading of the PX log falls on the GPS track. The readings run "
+                          "from %1 to %2, the track from %3 to %4. If the clocks differ, shift "
+                          "the readings with %5; if the PX log's times are local, give its zone "
+                          "in a first line such as \"# tz=+02:00\".")
+        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
+             formatReadableUtc(track.points().front().time),
+             formatReadableUtc(track.points().back().time),
+             settingAdvice(QStringLiteral("time-offset")));
 }
 
 // The column that colours the readings: the one asked for, else the first numeric channel.
-bool chooseChannel(const ConversionOptions &options, const QStringList &names,
-                   const PxSurvey &survey, int &channel, QString &error)
+StepError Conversion::chooseChannel()
 {
-    channel = -1;
-    if (!options.channel.isEmpty()) {
-        for (int i = 0; i < names.size() && channel < 0; ++i) {
-            if (names[i].compare(options.channel, Qt::CaseInsensitive) == 0) {
+    const auto isNumeric = [this](int column) {
+        return survey.channels[std::size_t(column)].isNumeric();
+    };
+    if (options.channel.isEmpty()) {
+        for (int i = 0; i < columnNames.size() && channel < 0; ++i) {
+            if (isNumeric(i)) {
                 channel = i;
             }
         }
-        if (channel < 0 || !survey.channels[std::size_t(channel)].isNumeric()) {
-            QStringList numeric;
-            for (int i = 0; i < names.size(); ++i) {
-                if (survey.channels[std::size_t(i)].isNumeric()) {
-                    numeric.append(names[i]);
-                }
-            }
-            error =
-                QStringLiteral("The PX log has no numeric column \"%1\" for the channel (%2). "
-                               "Its numeric columns are: %3. Choose one with %4.")
-                    .arg(options.channel, sourceText(options.sources, QStringLiteral("channel")),
-                         numeric.isEmpty() ? QStringLiteral("none")
-                                           : numeric.join(QStringLiteral(", ")),
-                         settingAdvice(QStringLiteral("channel")));
-            return false;
-        }
-        return true;
+        return std::nullopt;
     }
-    for (int i = 0; i < names.size(); ++i) {
-        if (survey.channels[std::size_t(i)].isNumeric()) {
+    for (int i = 0; i < columnNames.size() && channel < 0; ++i) {
+        if (columnNames[i].compare(options.channel, Qt::CaseInsensitive) == 0) {
             channel = i;
-            return true;
         }
     }
-    return true;
-}
-
-QString readingName(TimeMs time, const QString &channelName, const QByteArray &value)
-{
-    QString name = formatReadableUtc(time);
-    if (!channelName.isEmpty() && !value.isEmpty()) {
-        name = QStringLiteral("%1 = %2 (%3)").arg(channelName, QString::fromUtf8(value), name);
+    if (channel >= 0 && isNumeric(channel)) {
+        return std::nullopt;
     }
-    return name;
+    QStringList numeric;
+    for (int i = 0; i < columnNames.size(); ++i) {
+        if (isNumeric(i)) {
+            numeric.append(columnNames[i]);
+        }
+    }
+    return QStringLiteral("The PX log has no numeric column \"%1\" for the channel (%2). Its "
+                          "numeric columns are: %3. Choose one with %4.")
+        .arg(options.channel, sourceText(options.sources, QStringLiteral("channel")),
+             numeric.isEmpty() ? QStringLiteral("none") : numeric.join(QStringLiteral(", ")),
+             settingAdvice(QStringLiteral("channel")));
 }
 
-bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
-              const std::optional<ColorBands> &bands, const QStringList &columnNames,
-              KmzArchive &archive, Report &report, QString &error)
+// The colour bands of the channel, or none when it has no value to colour by.
+StepError Conversion::chooseColors()
+{
+    if (channel < 0) {
+        report.line(QStringLiteral("No column of the PX log holds numbers; the readings are all "
+                                   "drawn grey."));
+        return std::nullopt;
+    }
+    const ChannelStats &stats = survey.channels[std::size_t(channel)];
+    const ColorScaleOptions &colors = options.colors;
+    const bool log = colors.scale == ColorScale::Log;
+    if (log && stats.notPositive > 0) {
+        report.line(QStringLiteral("%1 placed readings of \"%2\" are 0 or less, which a log "
+                                   "scale cannot show: they are drawn grey as \"no value\".")
+                        .arg(groupedNumber(stats.notPositive), channelName()));
+    }
+    const double minimum = log ? stats.positiveMinimum : stats.minimum;
+    if (colors.range) {
+        bands = ColorBands(colors.range->first, colors.range->second, colors);
+    } else if (minimum <= stats.maximum) {
+        bands = ColorBands(minimum, stats.maximum, colors);
+    }
+    report.line(QStringLiteral("Colouring the readings by \"%1\"").arg(channelName()));
+    return std::nullopt;
+}
+
+StepError Conversion::writeKmz()
+{
+    report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
+    StepError why = writeEntries();
+    if (!why && !archive.commit()) {
+        why = QString(); // the archive's own reason
+    }
+    if (why) {
+        return QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
+                              "the free space and try again.")
+            .arg(shown(options.kmzPath), why->isEmpty() ? archive.errorString() : *why);
+    }
+    report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
+                    .arg(shown(options.kmzPath), groupedNumber(archive.size()),
+                         groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
+    return std::nullopt;
+}
+
+// doc.kml, then its images. The error is the reason alone; writeKmz words it.
+StepError Conversion::writeEntries()
 {
     if (!archive.beginEntry(QStringLiteral("doc.kml"), true)) {
-        error = archive.errorString();
-        return false;
+        return archive.errorString();
     }
-    const QString channelName = channel >= 0 ? columnNames[channel] : QString();
     // Drawn before doc.kml, which states its size.
     const std::optional<PngImage> legend =
-        bands ? std::optional(legendImagePng(*bands, channelName)) : std::nullopt;
+        bands ? std::optional(legendImagePng(*bands, channelName())) : std::nullopt;
     const KmlFieldNames fields = kmlFieldNames(columnNames);
     if (!fields.renamed.empty()) {
         report.line(renamedColumnsLine(fields.renamed));
@@ -225,14 +359,29 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
     kml.begin(QFileInfo(options.pxPath).fileName(), bands, legend ? legend->size : QSize());
     kml.writeTrack(track.points(), options.limits.maxGap);
     kml.beginReadings();
+    if (StepError error = writeReadings(kml, fields.names, channelName())) {
+        return error;
+    }
+    kml.end();
+    if (kml.hasError()) {
+        return archive.whyWritingFailed();
+    }
+    if (StepError error = addImage(dotImagePath, dotImagePng())) {
+        return error;
+    }
+    return legend ? addImage(legendImagePath, legend->bytes) : std::nullopt;
+}
 
-    SkipLog ignored(QString(), 0);
-    PxLog log(options.zoneChoice(), options.timeOffset, ignored);
-    if (!log.open(options.pxPath, error)) {
-        return false;
+// The second pass over the readings: a placemark for each placed one.
+StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldNames,
+                                    const QString &channelName)
+{
+    QString error;
+    if (!px.rewind(error)) {
+        return error;
     }
     PxLog::Reading reading;
-    while (log.next(reading)) {
+    while (px.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
         if (match.outcome != MatchOutcome::Matched) {
             continue;
@@ -240,91 +389,24 @@ bool writeKmz(const ConversionOptions &options, const Track &track, int channel,
         int band = -1;
         const QByteArray value = channel >= 0 ? reading.fields.value(channel) : QByteArray();
         if (bands) {
-            if (const std::optional<double> number = log.number(value)) {
+            if (const std::optional<double> number = px.number(value)) {
                 band = bands->bandOf(*number);
             }
         }
         kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
-                         fields.names, reading.fields);
+                         fieldNames, reading.fields);
         if (reading.lineNumber % progressEvery == 0) {
-            report.progress(QStringLiteral("Writing the KMZ"), log.percentRead());
+            report.progress(QStringLiteral("Writing the KMZ"), px.percentRead());
         }
     }
-    kml.end();
-    if (kml.hasError()) {
-        error = archive.whyWritingFailed();
-        return false;
-    }
-    const auto addImage = [&](const QString &path, const QByteArray &png) {
-        if (!archive.beginEntry(path, false) || archive.entry().write(png) != png.size()) {
-            error = archive.whyWritingFailed();
-            return false;
-        }
-        return true;
-    };
-    if (!addImage(QString::fromLatin1(dotImagePath), dotImagePng())) {
-        return false;
-    }
-    if (legend && !addImage(QString::fromLatin1(legendImagePath), legend->bytes)) {
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
-// The settings in force: the command line's, then the PX log's directives, then the
-// settings file's.
-bool gatherSettings(const QList<SettingEntry> &commandLine, ConversionOptions &options,
-                    Report &report, QString &error)
+StepError Conversion::addImage(const char *path, const QByteArray &png)
 {
-    const QString settingsPath = settingsFilePath();
-    SettingsFileContents file;
-    PxDirectives directives;
-    if (!readSettingsFile(settingsPath, file, error) ||
-        !readPxDirectives(options.pxPath, directives, error)) {
-        return false;
-    }
-    for (const QList<SettingEntry> &layer : {file.settings, directives.settings, commandLine}) {
-        for (const SettingEntry &entry : layer) {
-            if (const std::optional<QString> takes = applySetting(entry, options)) {
-                error = badSettingMessage(entry, *takes);
-                return false;
-            }
-        }
-    }
-    if (const std::optional<QString> conflict = settingsConflict(options)) {
-        error = *conflict;
-        return false;
-    }
-    for (const QString &line :
-         settingsReport(settingsPath, file.exists, describeSettings(options))) {
-        report.line(line);
-    }
-    if (!file.otherNames.isEmpty()) {
-        report.line(notSettingsInFileLine(file.otherNames));
-    }
-    if (!directives.otherNames.isEmpty()) {
-        report.line(notSettingsInPxLogLine(directives.otherNames));
-    }
-    return true;
-}
-
-// The colour bands of the channel, or none when it has no value to colour by.
-std::optional<ColorBands> colorBands(const ConversionOptions &options, const ChannelStats &stats,
-                                     const QString &channelName, Report &report)
-{
-    const ColorScaleOptions &colors = options.colors;
-    const bool log = colors.scale == ColorScale::Log;
-    if (log && stats.notPositive > 0) {
-        report.line(QStringLiteral("%1 placed readings of \"%2\" are 0 or less, which a log "
-                                   "scale cannot show: they are drawn grey as \"no value\".")
-                        .arg(groupedNumber(stats.notPositive), channelName));
-    }
-    if (colors.range) {
-        return ColorBands(colors.range->first, colors.range->second, colors);
-    }
-    const double minimum = log ? stats.positiveMinimum : stats.minimum;
-    if (minimum <= stats.maximum) {
-        return ColorBands(minimum, stats.maximum, colors);
+    if (!archive.beginEntry(QString::fromLatin1(path), false) ||
+        archive.entry().write(png) != png.size()) {
+        return archive.whyWritingFailed();
     }
     return std::nullopt;
 }
@@ -334,90 +416,10 @@ std::optional<ColorBands> colorBands(const ConversionOptions &options, const Cha
 ExitCode convert(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
                  Report &report)
 {
-    const auto fail = [&report](const QString &message) {
-        report.error(message);
+    Conversion conversion(paths, commandLine, report);
+    if (const StepError error = conversion.run()) {
+        report.error(*error);
         return ConversionFailed;
-    };
-    ConversionOptions options;
-    options.kmzPath = paths.kmzPath;
-    options.gpsPath = paths.gpsPath;
-    options.pxPath = paths.pxPath;
-    if (options.kmzPath.isEmpty()) {
-        return fail(QStringLiteral("No KMZ file to write was given. Choose the output KMZ file "
-                                   "and try again."));
     }
-    for (const QString &input : {options.gpsPath, options.pxPath}) {
-        if (samePath(options.kmzPath, input)) {
-            return fail(QStringLiteral("The KMZ file %1 is one of the input logs; writing it would "
-                                       "destroy the log. Choose another output file.")
-                            .arg(shown(options.kmzPath)));
-        }
-    }
-    QString error;
-    // Before the GPS log, so that the date, the widest gap and the zone apply to it.
-    if (!gatherSettings(commandLine, options, report, error)) {
-        return fail(error);
-    }
-    // Found out before the long work: whether the KMZ can be written at all.
-    KmzArchive archive(options.kmzPath);
-    if (!archive.open()) {
-        return fail(QStringLiteral("The KMZ file %1 cannot be written: %2. Choose a file in a "
-                                   "folder you can write to.")
-                        .arg(shown(options.kmzPath), archive.errorString()));
-    }
-
-    Track track;
-    GpsLogOptions gpsOptions;
-    gpsOptions.fallbackDay = options.gpsDay;
-    gpsOptions.defaultZoneMinutes = options.zoneChoice().otherwise;
-    gpsOptions.commandLineZoneMinutes = options.zoneChoice().commandLine;
-    gpsOptions.dateAdvice = settingAdvice(QStringLiteral("date"));
-    if (!readGpsLog(options.gpsPath, gpsOptions, report, track, error)) {
-        return fail(error);
-    }
-
-    PxSurvey survey;
-    QStringList columnNames;
-    if (!surveyPxLog(options, track, report, survey, columnNames, error)) {
-        return fail(error);
-    }
-    reportMatching(report, survey);
-    if (survey.matched == 0) {
-        return fail(QStringLiteral("No reading of the PX log falls on the GPS track. The readings "
-                                   "run from %1 to %2, the track from %3 to %4. If the clocks "
-                                   "differ, shift the readings with %5; if the PX log's times "
-                                   "are local, give its zone in a first line such as "
-                                   "\"# tz=+02:00\".")
-                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
-                             formatReadableUtc(track.points().front().time),
-                             formatReadableUtc(track.points().back().time),
-                             settingAdvice(QStringLiteral("time-offset"))));
-    }
-
-    int channel = -1;
-    if (!chooseChannel(options, columnNames, survey, channel, error)) {
-        return fail(error);
-    }
-    std::optional<ColorBands> bands;
-    if (channel >= 0) {
-        bands = colorBands(options, survey.channels[std::size_t(channel)], columnNames[channel],
-                           report);
-        report.line(QStringLiteral("Colouring the readings by \"%1\"").arg(columnNames[channel]));
-    } else {
-        report.line(QStringLiteral("No column of the PX log holds numbers; the readings are all "
-                                   "drawn grey."));
-    }
-
-    report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
-    if (!writeKmz(options, track, channel, bands, columnNames, archive, report, error) ||
-        !archive.commit()) {
-        return fail(
-            QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
-                           "the free space and try again.")
-                .arg(shown(options.kmzPath), error.isEmpty() ? archive.errorString() : error));
-    }
-    report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
-                    .arg(shown(options.kmzPath), groupedNumber(archive.size()),
-                         groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
     return Converted;
 }

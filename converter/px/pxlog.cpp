@@ -6,26 +6,41 @@
 #include <QHash>
 #include <QSet>
 
-bool PxLog::open(const QString &path, QString &error)
+bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QString &error)
 {
     if (!file.open(path, QStringLiteral("PX log"), error)) {
         return false;
     }
     log = std::make_unique<DelimitedLog>(file.lines(), skips);
-    if (!log->readHeader()) {
+    if (!log->readHeader(onDirective)) {
         if (const qint64 line = log->headerTooLongAt()) {
-            error =
+            missingHeader =
                 QStringLiteral("Line %1 of the PX log %2, its header line, is longer than %3. "
                                "Check that you chose the PX log.")
                     .arg(QString::number(line), QDir::toNativeSeparators(path), longestLineText());
         } else {
-            error = QStringLiteral("The PX log has no header line: its first line that is not a "
-                                   "comment must name the columns.");
+            missingHeader = QStringLiteral("The PX log has no header line: its first line that "
+                                           "is not a comment must name the columns.");
         }
-        return false;
+        return true;
     }
     timeColumns = log->timeColumns();
+    return true;
+}
+
+void PxLog::setTimeSettings(ZoneChoice zones, TimeMs timeOffset)
+{
     zone = zones.forLog(log->zoneFromComment());
+    offset = timeOffset;
+}
+
+bool PxLog::rewind(QString &error)
+{
+    countsSkips = false;
+    if (!log->rewind()) {
+        error = file.errorString();
+        return false;
+    }
     return true;
 }
 
@@ -69,12 +84,16 @@ bool PxLog::next(Reading &reading)
     while (log->nextRow(row)) {
         const std::optional<TimeMs> time = parseTimestamp(log->timeText(row, timeColumns), zone);
         if (!time) {
-            skips.skip(row.lineNumber, QStringLiteral("time not understood"));
+            if (countsSkips) {
+                skips.skip(row.lineNumber, QStringLiteral("time not understood"));
+            }
             continue;
         }
         if (!isWritableTime(*time + offset)) {
-            skips.skip(row.lineNumber, QStringLiteral("time outside the years 1 to 9999 with the "
-                                                      "time offset"));
+            if (countsSkips) {
+                skips.skip(row.lineNumber, QStringLiteral("time outside the years 1 to 9999 "
+                                                          "with the time offset"));
+            }
             continue;
         }
         reading.time = *time + offset;

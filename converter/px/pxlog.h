@@ -11,7 +11,9 @@
 #include <optional>
 
 // The PX log: a delimited-text log of timestamped readings. Every column but the time
-// column(s) is a channel.
+// column(s) is a channel. It is opened once: its head (the comments and the header) is read
+// first, as its directives are settings for everything else, and its readings may then be
+// read more than once.
 class PxLog {
 public:
     struct Reading {
@@ -20,14 +22,23 @@ public:
         qint64 lineNumber = 0;
     };
 
-    // `zones` gives the zone of times without one, together with the log's "# tz=" line.
-    PxLog(ZoneChoice zones, TimeMs timeOffset, SkipLog &skips)
-        : zones(zones), offset(timeOffset), skips(skips)
-    {}
+    explicit PxLog(SkipLog &skips) : skips(skips) {}
 
-    bool open(const QString &path, QString &error);
+    // Opens the log and reads its head, giving each "# name=value" line before the header
+    // (but the zone's) to `onDirective`. False, with `error`, when the file cannot be read as
+    // a text log; a log without a usable header opens, and says so in headerError.
+    bool open(const QString &path, const DirectiveHandler &onDirective, QString &error);
+    // Why the header could not be read; nullopt when it was.
+    std::optional<QString> headerError() const { return missingHeader; }
+
+    // `zones` gives the zone of times without one, together with the log's "# tz=" line; the
+    // offset is added to every time. Both before the first reading.
+    void setTimeSettings(ZoneChoice zones, TimeMs timeOffset);
     // The next reading whose time could be read; the others are skipped and counted.
     bool next(Reading &reading);
+    // Back to the first reading, for another pass. Skips are counted on the first pass only.
+    // False, with `error`, when the file cannot be read again.
+    bool rewind(QString &error);
 
     // Column names as shown to the user: never empty, and unique. Worked out on first use, so
     // that a second pass over the log does not repeat it.
@@ -41,13 +52,14 @@ public:
     int percentRead() const { return file.percentRead(); }
 
 private:
-    ZoneChoice zones;
-    TimeMs offset;
     SkipLog &skips;
     TextLogFile file;
     std::unique_ptr<DelimitedLog> log;
+    std::optional<QString> missingHeader;
     TimeColumns timeColumns;
     int zone = 0;
+    TimeMs offset = 0;
+    bool countsSkips = true;
     mutable QStringList names;
 };
 

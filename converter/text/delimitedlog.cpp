@@ -8,17 +8,52 @@ namespace {
 
 constexpr int rowsForDetection = 5;
 
-std::optional<int> zoneComment(const QByteArray &line)
+bool isSpace(char c)
 {
-    QByteArray body = line.mid(1).trimmed();
-    if (!body.toLower().startsWith("tz")) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isNameCharacter(char c)
+{
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+}
+
+struct CommentField {
+    QByteArray name;
+    char separator = '=';
+    QByteArray value;
+};
+
+// "# name=value" or "# name: value" of a comment line without white space around it; nullopt
+// for any other comment.
+std::optional<CommentField> commentField(const QByteArray &comment)
+{
+    const int size = comment.size();
+    int at = 1; // past the "#"
+    while (at < size && isSpace(comment[at])) {
+        ++at;
+    }
+    const int nameStart = at;
+    if (at == size || !isLetter(comment[at])) {
         return std::nullopt;
     }
-    body = body.mid(2).trimmed();
-    if (!body.startsWith('=') && !body.startsWith(':')) {
+    while (at < size && isNameCharacter(comment[at])) {
+        ++at;
+    }
+    const int nameEnd = at;
+    while (at < size && isSpace(comment[at])) {
+        ++at;
+    }
+    if (at == size || (comment[at] != '=' && comment[at] != ':')) {
         return std::nullopt;
     }
-    return parseZoneOffset(body.mid(1));
+    return CommentField{comment.mid(nameStart, nameEnd - nameStart), comment[at],
+                        comment.mid(at + 1).trimmed()};
 }
 
 } // namespace
@@ -36,7 +71,9 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
         }
         const QByteArray trimmed = line.trimmed(); // of a line too long: its start
         if (result == LineReader::Result::TooLong) {
-            skips.skip(lineNumber, QStringLiteral("line too long"));
+            if (!rewound) {
+                skips.skip(lineNumber, QStringLiteral("line too long"));
+            }
             if (!headerRead && !trimmed.startsWith('#')) {
                 // The header itself: the first row must not silently take its place.
                 longHeaderLine = lineNumber;
@@ -49,9 +86,7 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
         }
         if (trimmed.startsWith('#')) {
             if (!headerRead) {
-                if (const std::optional<int> zone = zoneComment(trimmed)) {
-                    commentZone = zone;
-                }
+                readHeadComment(trimmed, lineNumber);
             }
             continue;
         }
@@ -59,15 +94,35 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
     }
 }
 
-bool DelimitedLog::readHeader()
+void DelimitedLog::readHeadComment(const QByteArray &comment, qint64 lineNumber)
 {
+    const std::optional<CommentField> field = commentField(comment);
+    if (!field) {
+        return;
+    }
+    if (field->name.compare("tz", Qt::CaseInsensitive) == 0) {
+        // The log's own zone, whatever it holds: a zone that cannot be read leaves the one
+        // before it.
+        if (const std::optional<int> zone = parseZoneOffset(field->value)) {
+            commentZone = zone;
+        }
+    } else if (field->separator == '=' && onDirective) {
+        onDirective({field->name, field->value, lineNumber});
+    }
+}
+
+bool DelimitedLog::readHeader(const DirectiveHandler &directiveHandler)
+{
+    onDirective = directiveHandler;
     QByteArray line;
-    qint64 headerLineNumber = 0;
-    if (!nextDataLine(line, headerLineNumber)) {
+    const bool found = nextDataLine(line, headerLineNumber);
+    onDirective = nullptr;
+    if (!found) {
         return false;
     }
     const QByteArray headerLine = line;
     headerRead = true;
+    firstRowOffset = lines.bytesConsumed();
     QList<QByteArray> firstRows;
     qint64 lineNumber = 0;
     while (lookahead.size() < rowsForDetection && nextDataLine(line, lineNumber)) {
@@ -91,6 +146,13 @@ bool DelimitedLog::nextRow(Row &row)
     }
     row.fields = splitFields(line, separator);
     return true;
+}
+
+bool DelimitedLog::rewind()
+{
+    lookahead.clear();
+    rewound = true;
+    return lines.seek(firstRowOffset, headerLineNumber);
 }
 
 int DelimitedLog::columnNamed(const QByteArray &name) const

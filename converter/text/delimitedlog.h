@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The columns that give a row's time: one column, or a date column joined with a time column.
@@ -16,8 +17,18 @@ struct TimeColumns {
     int second = -1;
 };
 
+// A comment line "# name=value" before a log's header: a setting or a note the logger wrote
+// ("# serial=0042"). The name is a letter followed by letters, digits, "_", "." or "-".
+struct CommentDirective {
+    QByteArray name;  // as written
+    QByteArray value; // without the white space around it
+    qint64 lineNumber = 0;
+};
+using DirectiveHandler = std::function<void(const CommentDirective &)>;
+
 // A delimited-text log: UTF-8 (a byte-order mark is dropped), "#" comment lines, a header line
-// and rows. A comment "# tz=+02:00" before the header gives the zone of times without one.
+// and rows. A comment "# tz=+02:00" (or "# tz: +02:00") before the header gives the zone of
+// times without one; the other "# name=value" comments before it are the log's directives.
 class DelimitedLog {
 public:
     struct Row {
@@ -27,12 +38,18 @@ public:
 
     DelimitedLog(LineReader &lines, SkipLog &skips) : lines(lines), skips(skips) {}
 
-    // Reads the header and detects the delimiter. False when the log has no header, or when
-    // its header line is longer than the longest line that is read (see headerTooLongAt).
-    bool readHeader();
+    // Reads the comments before the header, giving each directive but the zone's to
+    // `onDirective`, then the header, and detects the delimiter. False when the log has no
+    // header, or when its header line is longer than the longest line that is read (see
+    // headerTooLongAt).
+    bool readHeader(const DirectiveHandler &onDirective = {});
     // The number of the header line when it was too long to be read, else 0.
     qint64 headerTooLongAt() const { return longHeaderLine; }
     bool nextRow(Row &row);
+    // Back to the first row after the header, for another pass over the rows. That pass
+    // counts no skipped lines: the first one counted them all. False when the input cannot
+    // seek back.
+    bool rewind();
 
     const QList<QByteArray> &columns() const { return header; }
     Delimiter delimiter() const { return separator; }
@@ -48,12 +65,18 @@ public:
 private:
     // The next line that is neither empty nor a comment.
     bool nextDataLine(QByteArray &line, qint64 &lineNumber);
+    // A comment line before the header: the zone, a directive or neither.
+    void readHeadComment(const QByteArray &comment, qint64 lineNumber);
 
     LineReader &lines;
     SkipLog &skips;
     QList<QByteArray> header;
     bool headerRead = false;
+    bool rewound = false;
     qint64 longHeaderLine = 0;
+    qint64 headerLineNumber = 0;
+    qint64 firstRowOffset = 0;
+    DirectiveHandler onDirective;
     Delimiter separator = Delimiter::Whitespace;
     std::optional<int> commentZone;
     QList<QPair<QByteArray, qint64>> lookahead;

@@ -50,6 +50,20 @@ bool LineReader::skipRestOfLongLine()
     }
 }
 
+bool LineReader::seek(qint64 offset, qint64 lineNumber)
+{
+    if (!device.seek(offset)) {
+        return false;
+    }
+    buffer.clear();
+    position = 0;
+    atEnd = false;
+    inLongLine = false;
+    lines = lineNumber;
+    consumed = offset;
+    return true;
+}
+
 LineReader::Result LineReader::next(QByteArray &line)
 {
     const char *data = nullptr;

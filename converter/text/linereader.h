@@ -24,6 +24,10 @@ public:
     // The same without copying: the bytes stay valid until the next call.
     Result next(const char *&data, int &size);
 
+    // Goes back to `offset`, a place it passed at the start of a line, which is line
+    // `lineNumber` + 1; false when the device cannot seek there.
+    bool seek(qint64 offset, qint64 lineNumber);
+
     qint64 lineNumber() const { return lines; }
     qint64 bytesConsumed() const { return consumed; }
 

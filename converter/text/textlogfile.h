@@ -23,6 +23,7 @@ public:
 
     LineReader &lines() { return *reader; }
     qint64 size() const { return file.size(); }
+    QString errorString() const { return file.errorString(); }
     // Share of the file read so far, in percent.
     int percentRead() const;
 

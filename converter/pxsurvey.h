@@ -1,0 +1,38 @@
+#ifndef PENDRIX_PXSURVEY_H
+#define PENDRIX_PXSURVEY_H
+
+#include "matcher.h"
+#include "pxlog.h"
+
+#include <limits>
+#include <vector>
+
+struct ChannelStats {
+    qint64 values = 0;  // non-empty values
+    qint64 numbers = 0; // of those, the ones that are numbers
+    // Of the placed readings:
+    double minimum = std::numeric_limits<double>::infinity();
+    double maximum = -std::numeric_limits<double>::infinity();
+    double positiveMinimum = std::numeric_limits<double>::infinity();
+    qint64 notPositive = 0; // values a log scale cannot show
+
+    bool isNumeric() const { return numbers > 0 && numbers == values; }
+};
+
+// What the first pass over the PX log learnt.
+struct PxSurvey {
+    qint64 readings = 0;
+    qint64 matched = 0;
+    qint64 beforeTrack = 0;
+    qint64 afterTrack = 0;
+    qint64 inGap = 0;
+    TimeMs first = std::numeric_limits<TimeMs>::max();
+    TimeMs last = std::numeric_limits<TimeMs>::min();
+    std::vector<ChannelStats> channels; // one per column of the log
+
+    // Counts one reading of `log` and where it fell on the track; the ranges of its values
+    // grow only with the readings that were placed.
+    void add(const PxLog::Reading &reading, MatchOutcome outcome, const PxLog &log);
+};
+
+#endif
