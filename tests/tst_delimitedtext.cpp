@@ -16,6 +16,9 @@ private slots:
     void veryLongLineIsSkipped();
     void overLongLinesBeforeTheHeader_data();
     void overLongLinesBeforeTheHeader();
+    void directivesBeforeTheHeader_data();
+    void directivesBeforeTheHeader();
+    void rewindReadsTheSameRowsAgain();
 };
 
 void DelimitedTextTest::detection_data()
@@ -164,6 +167,96 @@ void DelimitedTextTest::overLongLinesBeforeTheHeader()
     QCOMPARE(log.readHeader(), !columns.isEmpty());
     QCOMPARE(log.columns(), columns);
     QCOMPARE(log.headerTooLongAt(), headerTooLongAt);
+}
+
+void DelimitedTextTest::directivesBeforeTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("directives"); // "line:name=value"
+    QTest::addColumn<int>("zone");               // -1: none given
+
+    QTest::newRow("settings and notes, zone apart")
+        << QByteArray("\xEF\xBB\xBF# serial=0042\r\n# tz=+02:00\r\n#  Date = 2026-06-03 \r\n"
+                      "#gap=\r\ntime,cps\r\n1780481705,12\r\n")
+        << QStringList{"1:serial=0042", "3:Date=2026-06-03", "4:gap="} << 120;
+    QTest::newRow("after the header: neither zone nor directive")
+        << QByteArray("# a=1\ntime,cps\n# tz=+05:00\n# b=2\n1780481705,12\n")
+        << QStringList{"1:a=1"} << -1;
+    // The zone's line is the log's own, whatever it holds; only "=" makes a directive.
+    QTest::newRow("zone with a colon, unreadable zone, no directive")
+        << QByteArray("# TZ: +01:00\n# tz=banana\n# note: a=b\n# 9x=1\n# =3\n# tz2=4\ntime\n1\n")
+        << QStringList{"6:tz2=4"} << 60;
+    QTest::newRow("comment over the cap is no directive")
+        << "# big=" + QByteArray(3 << 20, 'x') + "\n# small=1\ntime\n1\n"
+        << QStringList{"2:small=1"} << -1;
+}
+
+void DelimitedTextTest::directivesBeforeTheHeader()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, directives);
+    QFETCH(int, zone);
+
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    LineReader lines(buffer);
+    SkipLog skips(QStringLiteral("px.txt"));
+    DelimitedLog log(lines, skips);
+    QStringList given;
+    QVERIFY(log.readHeader([&given](const CommentDirective &directive) {
+        given.append(
+            QStringLiteral("%1:%2=%3")
+                .arg(directive.lineNumber)
+                .arg(QString::fromUtf8(directive.name), QString::fromUtf8(directive.value)));
+    }));
+    DelimitedLog::Row row;
+    while (log.nextRow(row)) {
+    }
+    QCOMPARE(given, directives);
+    QCOMPARE(log.zoneFromComment().value_or(-1), zone);
+}
+
+// A second pass sees the rows of the first, held back for detection or not, with their line
+// numbers, and counts no skipped line twice.
+void DelimitedTextTest::rewindReadsTheSameRowsAgain()
+{
+    QByteArray file = "# tz=+01:00\r\ntime,cps\r\n";
+    for (int i = 1; i <= 8; ++i) {
+        file += "17804817" + QByteArray::number(i) + "," + QByteArray::number(i) + "\r\n";
+        if (i == 3) {
+            file += "# a comment among the rows\r\n\r\n";
+        }
+        if (i == 6) {
+            file += QByteArray(3 << 20, 'x') + "\r\n";
+        }
+    }
+    file += "1780481799,last"; // no line end
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    LineReader lines(buffer, LineReader::longestLine, 4096);
+    SkipLog skips(QStringLiteral("px.txt"));
+    DelimitedLog log(lines, skips);
+    QVERIFY(log.readHeader());
+    const auto pass = [&log] {
+        QStringList rows;
+        DelimitedLog::Row row;
+        while (log.nextRow(row)) {
+            rows.append(QString::number(row.lineNumber) + QLatin1Char(':') +
+                        QString::fromUtf8(row.fields.join('|')));
+        }
+        return rows;
+    };
+    const QStringList first = pass();
+    QCOMPARE(first.size(), 9);
+    QCOMPARE(first.first(), QStringLiteral("3:178048171|1"));
+    QCOMPARE(first.last(), QStringLiteral("14:1780481799|last"));
+    const qint64 skippedOnce = skips.total();
+    QCOMPARE(skippedOnce, qint64(1));
+    QVERIFY(log.rewind());
+    QCOMPARE(pass(), first);
+    QCOMPARE(skips.total(), skippedOnce);
+    QVERIFY(log.rewind());
+    QCOMPARE(pass(), first);
 }
 
 QTEST_GUILESS_MAIN(DelimitedTextTest)

@@ -106,17 +106,17 @@ void DelimitedLog::readHeadComment(const QByteArray &comment, qint64 lineNumber)
         if (const std::optional<int> zone = parseZoneOffset(field->value)) {
             commentZone = zone;
         }
-    } else if (field->separator == '=' && onDirective) {
-        onDirective({field->name, field->value, lineNumber});
+    } else if (field->separator == '=' && directiveHandler) {
+        directiveHandler({field->name, field->value, lineNumber});
     }
 }
 
-bool DelimitedLog::readHeader(const DirectiveHandler &directiveHandler)
+bool DelimitedLog::readHeader(const DirectiveHandler &onDirective)
 {
-    onDirective = directiveHandler;
+    directiveHandler = onDirective;
     QByteArray line;
     const bool found = nextDataLine(line, headerLineNumber);
-    onDirective = nullptr;
+    directiveHandler = nullptr;
     if (!found) {
         return false;
     }

@@ -76,7 +76,7 @@ private:
     qint64 longHeaderLine = 0;
     qint64 headerLineNumber = 0;
     qint64 firstRowOffset = 0;
-    DirectiveHandler onDirective;
+    DirectiveHandler directiveHandler; // while the header is read
     Delimiter separator = Delimiter::Whitespace;
     std::optional<int> commentZone;
     QList<QPair<QByteArray, qint64>> lookahead;
