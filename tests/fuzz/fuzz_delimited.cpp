@@ -1,5 +1,6 @@
-// libFuzzer target: arbitrary bytes as a delimited-text log (header and its names made unique,
-// rows, times, numbers).
+// libFuzzer target: arbitrary bytes as a delimited-text log (directives, header and its names
+// made unique, rows, times, numbers), and a second pass after a rewind that must see the same
+// rows.
 #include "delimitedlog.h"
 #include "linereader.h"
 #include "pxlog.h"
@@ -18,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LineReader lines(buffer, 4096, 1024);
     SkipLog skips(QStringLiteral("fuzz.txt"));
     DelimitedLog log(lines, skips);
-    if (!log.readHeader()) {
+    const auto onDirective = [](const CommentDirective &directive) {
+        if (directive.name.isEmpty() || directive.lineNumber < 1) {
+            __builtin_trap();
+        }
+    };
+    if (!log.readHeader(onDirective)) {
         return 0;
     }
     const QStringList names = uniqueColumnNames(log.columns());
@@ -27,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const TimeColumns time = log.timeColumns();
     const int zone = log.zoneFromComment().value_or(0);
+    QList<DelimitedLog::Row> firstPass;
     DelimitedLog::Row row;
     while (log.nextRow(row)) {
         if (const std::optional<TimeMs> t = parseTimestamp(log.timeText(row, time), zone)) {
@@ -35,6 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QByteArray &field : row.fields) {
             log.number(field);
         }
+        firstPass.append(row);
+    }
+    const qint64 skipped = skips.total();
+    if (!log.rewind()) {
+        __builtin_trap();
+    }
+    for (const DelimitedLog::Row &first : firstPass) {
+        if (!log.nextRow(row) || row.lineNumber != first.lineNumber || row.fields != first.fields) {
+            __builtin_trap();
+        }
+    }
+    if (log.nextRow(row) || skips.total() != skipped) {
+        __builtin_trap();
     }
     return 0;
 }
