@@ -6,11 +6,11 @@
 #include "kmlwriter.h"
 #include "kmzarchive.h"
 #include "kmzimages.h"
-#include "messages.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "settings.h"
 #include "settingsfile.h"
+#include "settingwords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -285,8 +285,8 @@ bool gatherSettings(const QList<SettingEntry> &commandLine, ConversionOptions &o
     }
     for (const QList<SettingEntry> &layer : {file.settings, directives.settings, commandLine}) {
         for (const SettingEntry &entry : layer) {
-            if (const std::optional<QString> takes = applySetting(entry, options)) {
-                error = badSettingMessage(entry, *takes);
+            if (QString takes; !applySetting(entry, options, takes)) {
+                error = badSettingMessage(entry, takes);
                 return false;
             }
         }
