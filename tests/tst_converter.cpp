@@ -1,6 +1,7 @@
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
 #include "converterprocess.h"
 #include "kmzcontents.h"
+#include "nmeasentence.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -59,15 +60,6 @@ private:
     QString aside;
 };
 
-QByteArray sentence(const QByteArray &body)
-{
-    unsigned char sum = 0;
-    for (const char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
-
 // RMC and GGA each second from 10:00:00 for `seconds`, moving 0.0001° north a second from
 // 47.0 N 8.0 E, then after a gap of `gap` seconds the same again.
 QByteArray nmeaLog(int seconds, int gap = 0)
@@ -84,9 +76,9 @@ QByteArray nmeaLog(int seconds, int gap = 0)
             const QByteArray latitude =
                 "47" + QByteArray::number(minutes, 'f', 4).rightJustified(7, '0');
             log +=
-                sentence("GPRMC," + hms + ",A," + latitude + ",N,00800.0000,E,1.0,0.0,030626,,,A");
+                nmeaLine("GPRMC," + hms + ",A," + latitude + ",N,00800.0000,E,1.0,0.0,030626,,,A");
             log +=
-                sentence("GPGGA," + hms + "," + latitude + ",N,00800.0000,E,1,08,0.9,400.0,M,,M,,");
+                nmeaLine("GPGGA," + hms + "," + latitude + ",N,00800.0000,E,1,08,0.9,400.0,M,,M,,");
         }
     }
     return log;
@@ -274,7 +266,7 @@ void ConverterTest::loneFixIsOnTheMap()
     QTemporaryDir dir;
     const QString gps = dir.filePath(QStringLiteral("gps.txt"));
     QVERIFY(writeFile(gps, nmeaLog(30, 600) +
-                               sentence("GPRMC,100500,A,4710.0000,N,00810.0000,E,,,030626,,,A")));
+                               nmeaLine("GPRMC,100500,A,4710.0000,N,00810.0000,E,,,030626,,,A")));
     const QString px = dir.filePath(QStringLiteral("px.txt"));
     QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
     const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
@@ -457,7 +449,7 @@ void ConverterTest::failuresLeaveNoTrace_data()
     QTest::newRow("NMEA without a date")
         << "out.kmz"
         << "gps.txt"
-        << "px.txt" << sentence("GPGGA,100000,4700.0000,N,00800.0000,E,1,08,0.9,400.0,M,,M,,") << px
+        << "px.txt" << nmeaLine("GPGGA,100000,4700.0000,N,00800.0000,E,1,08,0.9,400.0,M,,M,,") << px
         << QStringList{} << "--date=YYYY-MM-DD";
     QTest::newRow("PX log of comments only")
         << "out.kmz"
@@ -741,7 +733,7 @@ void ConverterTest::hostileInputs_data()
         << gps << "#" + QByteArray(2 * longest, 'x') + "\n" + px << QByteArray() << "" << 0
         << "Matched 1 of 1";
     // The tail of the long line was once read as a line of its own, and its fix used.
-    QByteArray lastLine = sentence("GPRMC,100040,A,4700.1000,N,00800.0000,E,1.0,0.0,030626,,,A");
+    QByteArray lastLine = nmeaLine("GPRMC,100040,A,4700.1000,N,00800.0000,E,1.0,0.0,030626,,,A");
     lastLine.chop(2);
     QTest::newRow("GPS log ends in an over-long line without a line end")
         << gps + QByteArray(2 * longest, 'x') + lastLine << px << QByteArray() << "" << 0
