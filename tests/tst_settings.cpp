@@ -1,6 +1,6 @@
 // The settings as the settings library reads and applies them, in process: every setting with
 // good and bad values from the command line, the PX log's directive lines and the settings
-// file, the messages word for word, and settings that conflict.
+// file, the messages word for word, settings that conflict, and options among the paths.
 #include "commandline.h"
 #include "pxdirectives.h"
 #include "settings.h"
@@ -17,8 +17,9 @@ namespace {
 
 // The settings of a run: the settings file (none when null), the directive lines at the top
 // of the PX log and the command line's options, applied in the converter's order (file, PX
-// log, command line). The result is the first error, or else the lines that the report gives
-// about the settings; the paths in it read <ini> and <px>.
+// log, command line; the conversion keeps that order, which tst_converter's
+// settingsAndTheirOrder checks in the program itself). The result is the first error, or else
+// the lines that the report gives about the settings; the paths in it read <ini> and <px>.
 QString settingsOutcome(const QByteArray &ini, const QByteArray &directives,
                         const QStringList &options)
 {
@@ -171,6 +172,8 @@ private slots:
     void whereSettingsComeFrom();
     void everySettingHasGoodAndBadCases();
     void unknownNameIsNoSetting();
+    void optionsAmongPaths_data();
+    void optionsAmongPaths();
 };
 
 void SettingsTest::everySettingItsValues_data()
@@ -285,6 +288,51 @@ void SettingsTest::unknownNameIsNoSetting()
         options, takes));
     QVERIFY(takes.isEmpty());
     QVERIFY(options.sources.isEmpty());
+}
+
+// Options may stand anywhere; every other argument is a path, even one that looks like an option.
+void SettingsTest::optionsAmongPaths_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the program's name
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("paths"); // KMZ, GPS log, PX log
+    QTest::addColumn<QStringList>("settings");
+
+    const int convert = int(CommandLine::Action::Convert);
+    QTest::newRow("options between and after the paths")
+        << QStringList{"out.kmz", "--bands=4", "gps.txt", "px.txt", "--scale=log"} << convert
+        << QStringList{"out.kmz", "gps.txt", "px.txt"} << QStringList{"bands=4", "scale=log"};
+    QTest::newRow("paths that look like options")
+        << QStringList{"-", "--bands", "--fast=1"} << convert
+        << QStringList{"-", "--bands", "--fast=1"} << QStringList{};
+    QTest::newRow("help wins over paths and settings")
+        << QStringList{"a", "--bands=40", "--help"} << int(CommandLine::Action::ShowHelp)
+        << QStringList{"", "", ""} << QStringList{};
+    QTest::newRow("version") << QStringList{"--version"} << int(CommandLine::Action::ShowVersion)
+                             << QStringList{"", "", ""} << QStringList{};
+    QTest::newRow("an option given twice: the last one")
+        << QStringList{"--bands=4", "a", "b", "c", "--bands=5"} << convert
+        << QStringList{"a", "b", "c"} << QStringList{"bands=5"};
+}
+
+void SettingsTest::optionsAmongPaths()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, settings);
+
+    const CommandLine commandLine =
+        parseCommandLine(QStringList{QStringLiteral("PendrixToKMZ.exe")} + arguments);
+    QVERIFY2(int(commandLine.action) == action, qPrintable(commandLine.error));
+    QCOMPARE((QStringList{commandLine.paths.kmzPath, commandLine.paths.gpsPath,
+                          commandLine.paths.pxPath}),
+             paths);
+    QStringList given;
+    for (const SettingEntry &entry : commandLine.settings) {
+        given.append(entry.name + QLatin1Char('=') + entry.value);
+    }
+    QCOMPARE(given, settings);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
