@@ -6,12 +6,12 @@
 #include "kmlwriter.h"
 #include "kmzarchive.h"
 #include "kmzimages.h"
-#include "messages.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
 #include "settings.h"
 #include "settingsfile.h"
+#include "settingwords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,8 +146,8 @@ StepError Conversion::gatherSettings()
     }
     for (const QList<SettingEntry> &layer : {file.settings, directives.settings(), commandLine}) {
         for (const SettingEntry &entry : layer) {
-            if (const std::optional<QString> takes = applySetting(entry, options)) {
-                return badSettingMessage(entry, *takes);
+            if (QString takes; !applySetting(entry, options, takes)) {
+                return badSettingMessage(entry, takes);
             }
         }
     }

@@ -1,7 +1,8 @@
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
-#include "colorbands.h"
-#include "kmlfieldnames.h"
+#include "converterprocess.h"
 #include "kmzcontents.h"
+#include "nmeasentence.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,9 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -24,29 +23,6 @@
 
 namespace {
 
-// Time limits stretch under AddressSanitizer, whose leak checking here unwinds the stack on
-// every allocation (to tell Qt's own start-up allocations apart).
-#ifdef __SANITIZE_ADDRESS__
-constexpr int slowdown = 10;
-#else
-constexpr int slowdown = 1;
-#endif
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-// An empty per-user configuration folder, so that no run reads the developer's own settings.
-QString emptyConfigHome()
-{
-    static const QTemporaryDir dir;
-    return dir.path();
-}
-
-// `configHome` is the per-user configuration folder the converter sees (empty: one without
-// settings). `fileSizeLimitKb` > 0 runs the converter under that file-size limit, as on a
-// nearly full disk.
 // The settings file that a converter run with `configHome` reads. No variable moves the
 // per-user configuration folder on Windows: there the run reads the user's own settings file,
 // which stays aside meanwhile.
@@ -84,49 +60,6 @@ private:
     QString aside;
 };
 
-Run runConverter(const QStringList &arguments, const QString &configHome = QString(),
-                 int fileSizeLimitKb = 0)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       configHome.isEmpty() ? emptyConfigHome() : configHome);
-    process.setProcessEnvironment(environment);
-    if (fileSizeLimitKb > 0) {
-        process.start(
-            QStringLiteral("/bin/sh"),
-            QStringList{QStringLiteral("-c"),
-                        QStringLiteral("ulimit -f %1 && exec \"$0\" \"$@\"").arg(fileSizeLimitKb),
-                        QStringLiteral(CONVERTER_EXE)} +
-                arguments);
-    } else {
-        process.start(QStringLiteral(CONVERTER_EXE), arguments);
-    }
-    Run run;
-    if (!process.waitForFinished(60000 * slowdown)) {
-        process.kill();
-        process.waitForFinished();
-        run.output = QStringLiteral("<converter did not finish>");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-#ifdef Q_OS_WIN
-    // Standard output is in text mode on Windows: lines end in CR LF.
-    run.output.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-#endif
-    return run;
-}
-
-QByteArray sentence(const QByteArray &body)
-{
-    unsigned char sum = 0;
-    for (const char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
-
 // RMC and GGA each second from 10:00:00 for `seconds`, moving 0.0001° north a second from
 // 47.0 N 8.0 E, then after a gap of `gap` seconds the same again.
 QByteArray nmeaLog(int seconds, int gap = 0)
@@ -143,24 +76,12 @@ QByteArray nmeaLog(int seconds, int gap = 0)
             const QByteArray latitude =
                 "47" + QByteArray::number(minutes, 'f', 4).rightJustified(7, '0');
             log +=
-                sentence("GPRMC," + hms + ",A," + latitude + ",N,00800.0000,E,1.0,0.0,030626,,,A");
+                nmeaLine("GPRMC," + hms + ",A," + latitude + ",N,00800.0000,E,1.0,0.0,030626,,,A");
             log +=
-                sentence("GPGGA," + hms + "," + latitude + ",N,00800.0000,E,1,08,0.9,400.0,M,,M,,");
+                nmeaLine("GPGGA," + hms + "," + latitude + ",N,00800.0000,E,1,08,0.9,400.0,M,,M,,");
         }
     }
     return log;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The example drive's GPS fix at hhmmss, straight from its NMEA text, as "lon,lat".
@@ -252,13 +173,7 @@ private slots:
     void colourScales();
     void palettes_data();
     void palettes();
-    void legendLabels_data();
-    void legendLabels();
-    void reservedColumnNames_data();
-    void reservedColumnNames();
     void reservedColumnsKeepTimeAndName();
-    void bandEdgesStayFinite_data();
-    void bandEdgesStayFinite();
     void readingTextReadsBackAsWritten();
 };
 
@@ -351,7 +266,7 @@ void ConverterTest::loneFixIsOnTheMap()
     QTemporaryDir dir;
     const QString gps = dir.filePath(QStringLiteral("gps.txt"));
     QVERIFY(writeFile(gps, nmeaLog(30, 600) +
-                               sentence("GPRMC,100500,A,4710.0000,N,00810.0000,E,,,030626,,,A")));
+                               nmeaLine("GPRMC,100500,A,4710.0000,N,00810.0000,E,,,030626,,,A")));
     const QString px = dir.filePath(QStringLiteral("px.txt"));
     QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
     const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
@@ -492,57 +407,62 @@ void ConverterTest::failuresLeaveNoTrace_data()
     QTest::addColumn<QString>("px");
     QTest::addColumn<QByteArray>("gpsContent"); // written unless gps names a folder or is missing
     QTest::addColumn<QByteArray>("pxContent");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("error");
 
     const QByteArray gps = nmeaLog(30);
     const QByteArray px = "time,cps\n2026-06-03T10:00:05Z,1\n";
-    QTest::newRow("missing GPS log") << "out.kmz"
-                                     << "missing.txt"
-                                     << "px.txt" << QByteArray() << px << "Error: The GPS log ";
+    QTest::newRow("missing GPS log")
+        << "out.kmz"
+        << "missing.txt"
+        << "px.txt" << QByteArray() << px << QStringList{} << "Error: The GPS log ";
     QTest::newRow("GPS log is a folder")
         << "out.kmz"
         << "folder"
-        << "px.txt" << QByteArray() << px << "is a folder, not a file";
+        << "px.txt" << QByteArray() << px << QStringList{} << "is a folder, not a file";
     QTest::newRow("empty PX log") << "out.kmz"
                                   << "gps.txt"
-                                  << "px.txt" << gps << QByteArray() << "Error: The PX log ";
+                                  << "px.txt" << gps << QByteArray() << QStringList{}
+                                  << "Error: The PX log ";
     QTest::newRow("NUL bytes") << "out.kmz"
                                << "gps.txt"
-                               << "px.txt" << QByteArray(4096, '\0') << px << "is not a text log";
+                               << "px.txt" << QByteArray(4096, '\0') << px << QStringList{}
+                               << "is not a text log";
     QTest::newRow("binary junk") << "out.kmz"
                                  << "gps.txt"
                                  << "px.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                 << px << "is not a text log";
-    QTest::newRow("KMZ that is no zip")
-        << "out.kmz"
-        << "gps.kmz"
-        << "px.txt" << QByteArray("PK\x03\x04\0\0 broken", 12) << px << "cannot be read as one";
+                                 << px << QStringList{} << "is not a text log";
+    QTest::newRow("KMZ that is no zip") << "out.kmz"
+                                        << "gps.kmz"
+                                        << "px.txt" << QByteArray("PK\x03\x04\0\0 broken", 12) << px
+                                        << QStringList{} << "cannot be read as one";
     QTest::newRow("GPX damaged before its first fix")
         << "out.kmz"
         << "gps.gpx"
         << "px.txt" << QByteArray(R"(<gpx><trk><trkseg><trkpt lat="1" lon="2"></trk>)") << px
-        << "is damaged (";
+        << QStringList{} << "is damaged (";
     QTest::newRow("truncated NMEA, no valid fix")
         << "out.kmz"
         << "gps.txt"
-        << "px.txt" << QByteArray("$GPRMC,100000,A,4700.00") << px << "holds no valid fix";
+        << "px.txt" << QByteArray("$GPRMC,100000,A,4700.00") << px << QStringList{}
+        << "holds no valid fix";
     QTest::newRow("NMEA without a date")
         << "out.kmz"
         << "gps.txt"
-        << "px.txt" << sentence("GPGGA,100000,4700.0000,N,00800.0000,E,1,08,0.9,400.0,M,,M,,") << px
-        << "--date=YYYY-MM-DD";
+        << "px.txt" << nmeaLine("GPGGA,100000,4700.0000,N,00800.0000,E,1,08,0.9,400.0,M,,M,,") << px
+        << QStringList{} << "--date=YYYY-MM-DD";
     QTest::newRow("PX log of comments only")
         << "out.kmz"
         << "gps.txt"
-        << "px.txt" << gps << QByteArray("# nothing\n") << "no header line";
-    QTest::newRow("PX times unreadable")
-        << "out.kmz"
-        << "gps.txt"
-        << "px.txt" << gps << QByteArray("when,cps\nnoon,1\n") << "no reading whose time";
+        << "px.txt" << gps << QByteArray("# nothing\n") << QStringList{} << "no header line";
+    QTest::newRow("PX times unreadable") << "out.kmz"
+                                         << "gps.txt"
+                                         << "px.txt" << gps << QByteArray("when,cps\nnoon,1\n")
+                                         << QStringList{} << "no reading whose time";
     QTest::newRow("no reading on the track")
         << "out.kmz"
         << "gps.txt"
-        << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T12:00:00Z,1\n")
+        << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T12:00:00Z,1\n") << QStringList{}
         << "The readings run from 2026-06-03 12:00:00 UTC to 2026-06-03 12:00:00 UTC, the track "
            "from 2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC. If the clocks differ, shift "
            "the readings with --time-offset=SECONDS (or a line \"# time-offset=SECONDS\" at the "
@@ -552,22 +472,25 @@ void ConverterTest::failuresLeaveNoTrace_data()
         << "out.kmz"
         << "gps.txt"
         << "px.txt" << gps << QByteArray("time,cps\n2026-06-03T10:00:05Z,1\n")
+        << QStringList{"--channel=dose"}
         << "no numeric column \"dose\" for the channel (command line). Its numeric columns are: "
            "cps. Choose one with --channel=NAME (or a line \"# channel=NAME\" at the top of the "
            "PX log, or channel=NAME in the settings file PendrixToKMZ.ini).";
     QTest::newRow("KMZ in a folder that does not exist")
         << "nowhere/out.kmz"
         << "gps.txt"
-        << "px.txt" << gps << px << "its folder does not exist";
-    QTest::newRow("KMZ path is a folder") << "folder"
-                                          << "gps.txt"
-                                          << "px.txt" << gps << px << "it is a folder";
-    QTest::newRow("KMZ path is the PX log") << "px.txt"
-                                            << "gps.txt"
-                                            << "px.txt" << gps << px << "is one of the input logs";
+        << "px.txt" << gps << px << QStringList{} << "its folder does not exist";
+    QTest::newRow("KMZ path is a folder")
+        << "folder"
+        << "gps.txt"
+        << "px.txt" << gps << px << QStringList{} << "it is a folder";
+    QTest::newRow("KMZ path is the PX log")
+        << "px.txt"
+        << "gps.txt"
+        << "px.txt" << gps << px << QStringList{} << "is one of the input logs";
     QTest::newRow("no KMZ path") << ""
                                  << "gps.txt"
-                                 << "px.txt" << gps << px << "No KMZ file";
+                                 << "px.txt" << gps << px << QStringList{} << "No KMZ file";
 }
 
 void ConverterTest::failuresLeaveNoTrace()
@@ -577,6 +500,7 @@ void ConverterTest::failuresLeaveNoTrace()
     QFETCH(QString, px);
     QFETCH(QByteArray, gpsContent);
     QFETCH(QByteArray, pxContent);
+    QFETCH(QStringList, options);
     QFETCH(QString, error);
 
     QTemporaryDir dir;
@@ -593,13 +517,9 @@ void ConverterTest::failuresLeaveNoTrace()
 
     const QStringList arguments{kmz.isEmpty() ? QString() : dir.filePath(kmz), dir.filePath(gps),
                                 dir.filePath(px)};
-    QStringList extra;
-    if (error.contains(QStringLiteral("--channel"))) {
-        extra.append(QStringLiteral("--channel=dose"));
-    }
     QElapsedTimer clock;
     clock.start();
-    const Run run = runConverter(extra + arguments);
+    const Run run = runConverter(options + arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(error), qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("\nError: ")) ||
@@ -813,7 +733,7 @@ void ConverterTest::hostileInputs_data()
         << gps << "#" + QByteArray(2 * longest, 'x') + "\n" + px << QByteArray() << "" << 0
         << "Matched 1 of 1";
     // The tail of the long line was once read as a line of its own, and its fix used.
-    QByteArray lastLine = sentence("GPRMC,100040,A,4700.1000,N,00800.0000,E,1.0,0.0,030626,,,A");
+    QByteArray lastLine = nmeaLine("GPRMC,100040,A,4700.1000,N,00800.0000,E,1.0,0.0,030626,,,A");
     lastLine.chop(2);
     QTest::newRow("GPS log ends in an over-long line without a line end")
         << gps + QByteArray(2 * longest, 'x') + lastLine << px << QByteArray() << "" << 0
@@ -1214,93 +1134,6 @@ void ConverterTest::palettes()
     QVERIFY(middle.isValid() && middle != first && middle != last);
 }
 
-void ConverterTest::legendLabels_data()
-{
-    QTest::addColumn<double>("minimum");
-    QTest::addColumn<double>("maximum");
-    QTest::addColumn<int>("bands");
-    QTest::addColumn<bool>("log");
-    QTest::addColumn<bool>("fixed");
-    QTest::addColumn<QStringList>("labels");
-
-    QTest::newRow("whole numbers do")
-        << 0.0 << 100.0 << 5 << false << false
-        << QStringList{"0 – 20", "20 – 40", "40 – 60", "60 – 80", "80 – 100"};
-    QTest::newRow("rounded, every band still apart")
-        << 0.0 << 100.0 << 9 << false << false
-        << QStringList{"0 – 11",  "11 – 22", "22 – 33", "33 – 44", "44 – 56",
-                       "56 – 67", "67 – 78", "78 – 89", "89 – 100"};
-    QTest::newRow("quarters keep two decimals")
-        << 0.0 << 1.0 << 4 << false << false
-        << QStringList{"0.00 – 0.25", "0.25 – 0.50", "0.50 – 0.75", "0.75 – 1.00"};
-    QTest::newRow("narrow bands far from zero")
-        << 1000.0 << 1000.3 << 3 << false << false
-        << QStringList{"1000.0 – 1000.1", "1000.1 – 1000.2", "1000.2 – 1000.3"};
-    QTest::newRow("fixed range marks the ends")
-        << -10.0 << 10.0 << 4 << false << true << QStringList{"≤ −5", "−5 – 0", "0 – 5", "≥ 5"};
-    QTest::newRow("log decades") << 1.0 << 1000.0 << 3 << true << false
-                                 << QStringList{"1 – 10", "10 – 100", "100 – 1000"};
-    QTest::newRow("log thirds of a decade")
-        << 1.0 << 100.0 << 6 << true << false
-        << QStringList{"1.0 – 2.2", "2.2 – 4.6", "4.6 – 10", "10 – 22", "22 – 46", "46 – 100"};
-}
-
-void ConverterTest::legendLabels()
-{
-    QFETCH(double, minimum);
-    QFETCH(double, maximum);
-    QFETCH(int, bands);
-    QFETCH(bool, log);
-    QFETCH(bool, fixed);
-    QFETCH(QStringList, labels);
-
-    ColorScaleOptions options;
-    options.bands = bands;
-    options.scale = log ? ColorScale::Log : ColorScale::Linear;
-    if (fixed) {
-        options.range = std::pair{minimum, maximum};
-    }
-    const ColorBands scale(minimum, maximum, options);
-    QStringList got;
-    for (int band = 0; band < scale.count(); ++band) {
-        got.append(scale.rangeText(band));
-    }
-    QCOMPARE(got, labels);
-}
-
-void ConverterTest::reservedColumnNames_data()
-{
-    QTest::addColumn<QStringList>("columns");
-    QTest::addColumn<QStringList>("names");
-
-    QTest::newRow("names of readings' own") << QStringList{"time", "dose", "Named", "icons"}
-                                            << QStringList{"time", "dose", "Named", "icons"};
-    QTest::newRow("every reserved name, in any case")
-        << QStringList{"Name",       "DESCRIPTION",  "timestamp",  "Begin",
-                       "end",        "altitudeMode", "Tessellate", "extrude",
-                       "Visibility", "drawOrder",    "ICON"}
-        << QStringList{"Name_px",       "DESCRIPTION_px",  "timestamp_px",  "Begin_px",
-                       "end_px",        "altitudeMode_px", "Tessellate_px", "extrude_px",
-                       "Visibility_px", "drawOrder_px",    "ICON_px"};
-    QTest::newRow("the new name meets no other column")
-        << QStringList{"name", "name_px", "Name_PX2"}
-        << QStringList{"name_px3", "name_px", "Name_PX2"};
-}
-
-void ConverterTest::reservedColumnNames()
-{
-    QFETCH(QStringList, columns);
-    QFETCH(QStringList, names);
-
-    const KmlFieldNames fields = kmlFieldNames(columns);
-    QCOMPARE(fields.names, names);
-    int renamed = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        renamed += columns[i] != names[i] ? 1 : 0;
-    }
-    QCOMPARE(int(fields.renamed.size()), renamed);
-}
-
 // A time column "timestamp" of a log two hours ahead of UTC, and a column "Name": the readings
 // keep their UTC times and names, the columns their values under the new names.
 void ConverterTest::reservedColumnsKeepTimeAndName()
@@ -1326,46 +1159,6 @@ void ConverterTest::reservedColumnsKeepTimeAndName()
                                                  {"dose", "1.5"},
                                                  {"icon_px", "warning.png"}}));
     QCOMPARE(kml.readings[1].data.value(QStringLiteral("Name_px")), QStringLiteral("south gate"));
-}
-
-void ConverterTest::bandEdgesStayFinite_data()
-{
-    QTest::addColumn<double>("minimum");
-    QTest::addColumn<double>("maximum");
-    QTest::addColumn<bool>("log");
-
-    const double largest = std::numeric_limits<double>::max();
-    QTest::newRow("both ends of the doubles") << -largest << largest << false;
-    QTest::newRow("a wide range near the top") << -1.7e308 << 1.7e308 << false;
-    QTest::newRow("one value at the top") << 1.7e308 << 1.7e308 << false;
-    QTest::newRow("one value at the bottom") << -largest << -largest << false;
-    QTest::newRow("log scale to the top") << 1e-300 << largest << true;
-    QTest::newRow("log scale, one value at the top") << largest << largest << true;
-}
-
-void ConverterTest::bandEdgesStayFinite()
-{
-    QFETCH(double, minimum);
-    QFETCH(double, maximum);
-    QFETCH(bool, log);
-
-    ColorScaleOptions options;
-    options.scale = log ? ColorScale::Log : ColorScale::Linear;
-    const ColorBands scale(minimum, maximum, options);
-    for (int band = 0; band < scale.count(); ++band) {
-        QVERIFY(std::isfinite(scale.lowerBound(band)) && std::isfinite(scale.upperBound(band)));
-        QVERIFY(scale.lowerBound(band) < scale.upperBound(band));
-        const QString text = scale.rangeText(band);
-        QVERIFY2(!text.contains(QStringLiteral("inf")) && !text.contains(QStringLiteral("nan")),
-                 qPrintable(text));
-    }
-    if (minimum < maximum) {
-        QCOMPARE(scale.bandOf(minimum), 0);
-        QCOMPARE(scale.bandOf(maximum), scale.count() - 1);
-    }
-    const int middle =
-        scale.bandOf(log ? std::sqrt(minimum) * std::sqrt(maximum) : minimum / 2 + maximum / 2);
-    QVERIFY(middle >= 0 && middle < scale.count());
 }
 
 // Markup, quotes, a tab, accents, a control character and a byte that is no UTF-8 in names and

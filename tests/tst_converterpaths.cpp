@@ -1,9 +1,10 @@
 // Paths reach the converter as the user wrote them: in any script, with either separator on
 // Windows, where a program's arguments arrive as UTF-16.
+#include "converterprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,20 +44,16 @@ void ConverterPathsTest::pathsInAnyScriptRoundTrip()
         return nativeSeparators ? QDir::toNativeSeparators(path) : path;
     };
 
-    QProcess converter;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    converter.setProcessEnvironment(environment);
-    converter.start(QStringLiteral(CONVERTER_EXE),
-                    {written("drive.kmz"), written("drive-gps.txt"), written("drive-px.txt")});
-    QVERIFY(converter.waitForFinished(120000));
-    const QString output = QString::fromUtf8(converter.readAllStandardOutput());
-    QVERIFY2(converter.exitStatus() == QProcess::NormalExit && converter.exitCode() == 0,
-             qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("Matched 360 of 360 readings")), qPrintable(output));
+    const Run run =
+        runConverter({written("drive.kmz"), written("drive-gps.txt"), written("drive-px.txt")},
+                     root.filePath(QStringLiteral("config")));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("Matched 360 of 360 readings")),
+             qPrintable(run.output));
     // The report names the KMZ as the user wrote it, in the platform's separators.
-    QVERIFY2(output.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("drive.kmz")))),
-             qPrintable(output));
+    QVERIFY2(
+        run.output.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("drive.kmz")))),
+        qPrintable(run.output));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("drive.kmz"))).size() > 1000);
 }
 

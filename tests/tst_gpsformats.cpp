@@ -4,6 +4,7 @@
 #include "gpx.h"
 #include "tcx.h"
 #include "tcxscanner.h"
+#include "testfiles.h"
 #include "xmlgps.h"
 
 #include <QBuffer>
@@ -31,12 +32,6 @@ Read readLog(const QString &path, const GpsLogOptions &options = {})
     read.ok = readGpsLog(path, options, report, read.track, read.error);
     read.output = QString::fromUtf8(buffer.data());
     return read;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // "time lat lon [alt] [|]", a bar before a fix that starts a segment.

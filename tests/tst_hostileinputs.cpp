@@ -1,33 +1,17 @@
 // GPS logs made to break the XML and KMZ readers, or broken by bad luck: each ends in a result
 // or a clear error within seconds, and an earlier KMZ at the output path stays as it was. The
 // large cases (gigabytes inflated) are in scripts/check-hostile-inputs.sh.
+#include "converterprocess.h"
+#include "testfiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <zlib.h>
 
 namespace {
-
-#ifdef __SANITIZE_ADDRESS__
-constexpr int slowdown = 10;
-#else
-constexpr int slowdown = 1;
-#endif
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 template <typename T> void append(QByteArray &bytes, T value)
 {
@@ -230,23 +214,14 @@ void HostileInputsTest::gpsLogs()
     const QByteArray earlier = "an earlier result";
     QVERIFY(writeFile(kmz, earlier));
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(CONVERTER_EXE), {kmz, gps, px});
-    QVERIFY(process.waitForFinished(60000 * slowdown));
-    // Windows' console text mode ends lines with CR LF.
-    const QString output = QString::fromUtf8(process.readAllStandardOutput())
-                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == exitCode, qPrintable(output));
+    const Run run = runConverter({kmz, gps, px}, dir.filePath(QStringLiteral("config")));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
     if (message.contains(QStringLiteral("%1"))) {
         message = message.arg(QDir::toNativeSeparators(gps));
     }
-    QVERIFY2(output.contains(message), qPrintable(output));
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
     QVERIFY2(clock.elapsed() < 20000LL * slowdown, qPrintable(QString::number(clock.elapsed())));
     if (exitCode != 0) {
         QCOMPARE(readFile(kmz), earlier);

@@ -1,17 +1,9 @@
 #include "nmea.h"
+#include "nmeasentence.h"
 
 #include <QTest>
 
 namespace {
-
-QByteArray withChecksum(const QByteArray &body)
-{
-    unsigned char sum = 0;
-    for (const char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper();
-}
 
 struct Built {
     bool dated = false;
@@ -51,9 +43,9 @@ QStringList fixTexts(const Track &track)
 }
 
 const QByteArray rmc =
-    withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    nmeaSentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
 const QByteArray gga =
-    withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    nmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 
 } // namespace
 
@@ -99,60 +91,60 @@ void NmeaTest::sentences_data()
         << QList<QByteArray>{QByteArray(rmc).replace("4807.038", "4807.039")} << QStringList{}
         << "1 line skipped: 1 checksum mismatch";
     QTest::newRow("other talkers")
-        << QList<QByteArray>{withChecksum("GNRMC,123519,A,4807.038,N,01131.000,E,,,230394,,"),
-                             withChecksum(
+        << QList<QByteArray>{nmeaSentence("GNRMC,123519,A,4807.038,N,01131.000,E,,,230394,,"),
+                             nmeaSentence(
                                  "BDGGA,123519,4807.038,N,01131.000,E,2,08,0.9,10.0,M,,M,,")}
         << QStringList{fix + " 10.0"} << "";
     QTest::newRow("southern and western")
-        << QList<QByteArray>{withChecksum("GPRMC,000000,A,3351.000,S,15112.600,W,,,010126,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,000000,A,3351.000,S,15112.600,W,,,010126,,")}
         << QStringList{"2026-01-01T00:00:00Z -33.850000 -151.210000"} << "";
     QTest::newRow("fraction of a second")
-        << QList<QByteArray>{withChecksum("GPRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,123519.25,A,4807.038,N,01131.000,E,,,230394,,")}
         << QStringList{"1994-03-23T12:35:19.250Z 48.117300 11.516667"} << "";
     QTest::newRow("minutes with eleven decimals")
-        << QList<QByteArray>{withChecksum(
+        << QList<QByteArray>{nmeaSentence(
                "GPRMC,123519,A,4807.03800000000,N,01131.00000000000,E,,,230394,,")}
         << QStringList{fix} << "";
     QTest::newRow("leap second: the last moment of its minute")
-        << QList<QByteArray>{withChecksum("GPRMC,235960.5,A,4807.038,N,01131.000,E,,,311216,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,235960.5,A,4807.038,N,01131.000,E,,,311216,,")}
         << QStringList{"2016-12-31T23:59:59.999Z 48.117300 11.516667"} << "";
-    QTest::newRow("RMC status V") << QList<QByteArray>{withChecksum(
+    QTest::newRow("RMC status V") << QList<QByteArray>{nmeaSentence(
                                          "GPRMC,123519,V,4807.038,N,01131.000,E,,,230394,,")}
                                   << QStringList{}
                                   << "1 line skipped: 1 invalid fix (RMC status not A)";
     QTest::newRow("GGA quality 0")
-        << QList<QByteArray>{rmc, withChecksum("GPGGA,123520,4807.038,N,01131.000,E,0,00,,,M,,M,,")}
+        << QList<QByteArray>{rmc, nmeaSentence("GPGGA,123520,4807.038,N,01131.000,E,0,00,,,M,,M,,")}
         << QStringList{fix} << "1 line skipped: 1 invalid fix (GGA quality 0)";
     QTest::newRow("GLL status A, dated by RMC")
-        << QList<QByteArray>{rmc, withChecksum("GPGLL,4807.100,N,01131.100,E,123520,A,A")}
+        << QList<QByteArray>{rmc, nmeaSentence("GPGLL,4807.100,N,01131.100,E,123520,A,A")}
         << QStringList{fix, "1994-03-23T12:35:20Z 48.118333 11.518333"} << "";
     QTest::newRow("GLL status V")
-        << QList<QByteArray>{rmc, withChecksum("GPGLL,4807.100,N,01131.100,E,123520,V,N")}
+        << QList<QByteArray>{rmc, nmeaSentence("GPGLL,4807.100,N,01131.100,E,123520,V,N")}
         << QStringList{fix} << "1 line skipped: 1 invalid fix (GLL status not A)";
     QTest::newRow("empty position is missing, not zero")
-        << QList<QByteArray>{rmc, withChecksum("GPGGA,123520,,,,,1,08,0.9,545.4,M,,M,,")}
+        << QList<QByteArray>{rmc, nmeaSentence("GPGGA,123520,,,,,1,08,0.9,545.4,M,,M,,")}
         << QStringList{fix} << "1 line skipped: 1 fix without a valid position";
     QTest::newRow("empty altitude stays unknown")
         << QList<QByteArray>{rmc,
-                             withChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,,M,,")}
+                             nmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,,M,,")}
         << QStringList{fix} << "";
     QTest::newRow("other sentences and comments ignored")
-        << QList<QByteArray>{"# a comment", withChecksum("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"),
+        << QList<QByteArray>{"# a comment", nmeaSentence("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"),
                              rmc, ""}
         << QStringList{fix} << "";
     QTest::newRow("text that is no sentence") << QList<QByteArray>{rmc, "hello"} << QStringList{fix}
                                               << "1 line skipped: 1 not an NMEA sentence";
     QTest::newRow("60 minutes are the next degree")
-        << QList<QByteArray>{withChecksum("GPRMC,123519,A,4760.000,N,00760.000,E,,,230394,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,123519,A,4760.000,N,00760.000,E,,,230394,,")}
         << QStringList{"1994-03-23T12:35:19Z 48.000000 8.000000"} << "";
     QTest::newRow("more than 60 minutes")
-        << QList<QByteArray>{withChecksum("GPRMC,123519,A,4760.001,N,00800.000,E,,,230394,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,123519,A,4760.001,N,00800.000,E,,,230394,,")}
         << QStringList{} << "1 line skipped: 1 fix without a valid position";
     QTest::newRow("60 minutes past 89 degrees")
-        << QList<QByteArray>{withChecksum("GPRMC,123519,A,8960.000,S,17960.000,W,,,230394,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,123519,A,8960.000,S,17960.000,W,,,230394,,")}
         << QStringList{"1994-03-23T12:35:19Z -90.000000 -180.000000"} << "";
     QTest::newRow("latitude beyond 90")
-        << QList<QByteArray>{withChecksum("GPRMC,123519,A,9107.038,N,01131.000,E,,,230394,,")}
+        << QList<QByteArray>{nmeaSentence("GPRMC,123519,A,9107.038,N,01131.000,E,,,230394,,")}
         << QStringList{} << "1 line skipped: 1 fix without a valid position";
 }
 
@@ -175,11 +167,11 @@ void NmeaTest::dates_data()
     QTest::addColumn<QStringList>("times");
 
     const auto rmcAt = [](const char *time, const char *date) {
-        return withChecksum(QByteArray("GPRMC,") + time + ",A,4807.038,N,01131.000,E,,," + date +
+        return nmeaSentence(QByteArray("GPRMC,") + time + ",A,4807.038,N,01131.000,E,,," + date +
                             ",,");
     };
     const auto ggaAt = [](const char *time) {
-        return withChecksum(QByteArray("GPGGA,") + time +
+        return nmeaSentence(QByteArray("GPGGA,") + time +
                             ",4807.038,N,01131.000,E,1,08,0.9,5.0,M,,M,,");
     };
     QTest::newRow("date carries over midnight")
@@ -189,7 +181,7 @@ void NmeaTest::dates_data()
         << QList<QByteArray>{ggaAt("235958"), ggaAt("000000"), rmcAt("000001", "010170")}
         << QStringList{"1969-12-31T23:59:58Z", "1970-01-01T00:00:00Z", "1970-01-01T00:00:01Z"};
     QTest::newRow("ZDA gives the date")
-        << QList<QByteArray>{ggaAt("081411"), withChecksum("GPZDA,081411,26,05,2014,,")}
+        << QList<QByteArray>{ggaAt("081411"), nmeaSentence("GPZDA,081411,26,05,2014,,")}
         << QStringList{"2014-05-26T08:14:11Z"};
     QTest::newRow("year 69 is 2069, 70 is 1970")
         << QList<QByteArray>{rmcAt("120000", "010169"), rmcAt("120001", "010170")}

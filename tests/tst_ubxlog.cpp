@@ -1,3 +1,4 @@
+#include "nmeasentence.h"
 #include "ubxlog.h"
 
 #include <QBuffer>
@@ -63,15 +64,6 @@ QByteArray navPvt(const Pvt &pvt)
     put(36, quint32(pvt.heightMslMm), 4);
     return ubxFrame(0x01, 0x07,
                     QByteArray(reinterpret_cast<const char *>(p.data()), int(p.size())));
-}
-
-QByteArray sentence(const QByteArray &body)
-{
-    unsigned char sum = 0;
-    for (const char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
 }
 
 struct Read {
@@ -210,13 +202,13 @@ void UbxLogTest::mixedLogKeepsNavPvtOfTheSameEpoch()
     invalid.fixType = 0;
 
     const QByteArray log =
-        comment + sentence("GPGGA,080000.00,4722.6140,N,00832.5020,E,1,09,0.9,408.0,M,47.2,M,,") +
-        sentence("GPRMC,080000.00,A,4722.6140,N,00832.5020,E,29.2,70.0,030626,,,A") +
+        comment + nmeaLine("GPGGA,080000.00,4722.6140,N,00832.5020,E,1,09,0.9,408.0,M,47.2,M,,") +
+        nmeaLine("GPRMC,080000.00,A,4722.6140,N,00832.5020,E,29.2,70.0,030626,,,A") +
         navPvt(sameEpoch) + garbage +
-        sentence("GPRMC,080001.00,A,4722.6173,N,00832.5132,E,29.2,70.1,030626,,,A") +
+        nmeaLine("GPRMC,080001.00,A,4722.6173,N,00832.5132,E,29.2,70.1,030626,,,A") +
         ubxFrame(0x01, 0x35, QByteArray(8 + 12 * 3, '\x01')) + navPvt(alone) +
-        sentence("GPRMC,080003.00,A,4722.6238,N,00832.5357,E,29.3,70.2,030626,,,A") +
-        navPvt(apart) + navPvt(invalid) + sentence("GPRMC,080004.00,V,,,,,,,030626,,,N");
+        nmeaLine("GPRMC,080003.00,A,4722.6238,N,00832.5357,E,29.3,70.2,030626,,,A") +
+        navPvt(apart) + navPvt(invalid) + nmeaLine("GPRMC,080004.00,V,,,,,,,030626,,,N");
 
     Read given;
     read(log, given);
@@ -241,7 +233,7 @@ void UbxLogTest::mixedLogKeepsNavPvtOfTheSameEpoch()
 void UbxLogTest::nmeaWithoutDateTakesTheDayOfNavPvt()
 {
     const QByteArray gga =
-        sentence("GPGGA,080005.00,4722.6140,N,00832.5020,E,1,09,0.9,408.0,M,47.2,M,,");
+        nmeaLine("GPGGA,080005.00,4722.6140,N,00832.5020,E,1,09,0.9,408.0,M,47.2,M,,");
     Read given;
     read(navPvt(Pvt()) + gga, given);
     QCOMPARE(fixTexts(given.track).value(1),
@@ -335,7 +327,7 @@ void UbxLogTest::pieceEdgesChangeNothing()
         const QByteArray hms = "08" + QByteArray::number(10 + i / 60 % 50) +
                                QByteArray::number(i % 60).rightJustified(2, '0');
         log += navPvt(pvt) + QByteArray("\x00\xB5\x13", 3) +
-               sentence("GPRMC," + hms + ".50,A,4722.6140,N,00832.5020,E,1,2,030626,,,A") +
+               nmeaLine("GPRMC," + hms + ".50,A,4722.6140,N,00832.5020,E,1,2,030626,,,A") +
                ubxFrame(0x01, 0x35, QByteArray(i % 50, '\x02')) + "# note\n";
     }
     Read whole;

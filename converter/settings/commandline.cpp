@@ -1,8 +1,8 @@
 #include "commandline.h"
 
-#include "messages.h"
 #include "settings.h"
 #include "settingsfile.h"
+#include "settingwords.h"
 
 #include <QCommandLineParser>
 
@@ -21,22 +21,25 @@ bool isOption(const QString &argument, const QList<QCommandLineOption> &options)
     return false;
 }
 
-} // namespace
-
-CommandLine parseCommandLine(const QStringList &arguments)
+// The settings as options "--name=value", then --help and --version.
+QList<QCommandLineOption> ownOptions()
 {
-    QCommandLineParser parser;
+    QList<QCommandLineOption> options;
+    for (const QString &name : settingNames()) {
+        options.append(QCommandLineOption(name, settingHelp(name), settingValueName(name)));
+    }
+    options.append(QCommandLineOption(QStringLiteral("help"), QStringLiteral("Show this help.")));
+    options.append(
+        QCommandLineOption(QStringLiteral("version"), QStringLiteral("Show the version.")));
+    return options;
+}
+
+// The parser knows the options and the three paths, for --help.
+void describeUsage(QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
     parser.setApplicationDescription(
         QStringLiteral("Turns a GPS log and a PX log into a KMZ file for map viewers."));
-    const QCommandLineOption help(QStringLiteral("help"), QStringLiteral("Show this help."));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version."));
-    QList<QCommandLineOption> ownOptions;
-    for (const QString &name : settingNames()) {
-        ownOptions.append(QCommandLineOption(name, settingHelp(name), settingValueName(name)));
-    }
-    ownOptions += {help, version};
-    parser.addOptions(ownOptions);
+    parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("KMZ"), QStringLiteral("The KMZ file to write."));
     parser.addPositionalArgument(
         QStringLiteral("GPS_LOG"),
@@ -44,58 +47,80 @@ CommandLine parseCommandLine(const QStringList &arguments)
                        "UBX (alone or with NMEA) or a table."));
     parser.addPositionalArgument(QStringLiteral("PX_LOG"),
                                  QStringLiteral("The PX log of readings."));
+}
 
-    // Options first, then "--" so that every other argument stays a path.
+// Options first, then "--" so that every other argument stays a path.
+QStringList optionsBeforePaths(const QStringList &arguments,
+                               const QList<QCommandLineOption> &options)
+{
     QStringList ordered{arguments.value(0)};
     QStringList paths;
     for (const QString &argument : arguments.mid(1)) {
-        (isOption(argument, ownOptions) ? ordered : paths).append(argument);
+        (isOption(argument, options) ? ordered : paths).append(argument);
     }
     ordered.append(QStringLiteral("--"));
     ordered.append(paths);
+    return ordered;
+}
 
-    CommandLine result;
-    result.helpText =
-        parser.helpText().trimmed() + QStringLiteral("\n\n") + settingsHelp(settingsFilePath());
-    if (!parser.parse(ordered)) {
-        result.error = parser.errorText();
-        return result;
-    }
-    if (parser.isSet(help)) {
-        result.action = CommandLine::Action::ShowHelp;
-        return result;
-    }
-    if (parser.isSet(version)) {
-        result.action = CommandLine::Action::ShowVersion;
-        return result;
-    }
+// False, with `result.error`, unless there are exactly three paths.
+bool takePaths(const QCommandLineParser &parser, CommandLine &result)
+{
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 3) {
         result.error = QStringLiteral("Expected three paths (KMZ, GPS log, PX log), got %1.")
                            .arg(positional.size());
-        return result;
+        return false;
     }
     result.paths.kmzPath = positional[0];
     result.paths.gpsPath = positional[1];
     result.paths.pxPath = positional[2];
+    return true;
+}
 
-    // Checked on options of their own, so that a bad value is found before any log is read.
+// Checked on options of their own, so that a bad value is found before any log is read.
+// False, with `result.error`, for a bad value or settings that do not go together.
+bool takeSettings(const QCommandLineParser &parser, CommandLine &result)
+{
     ConversionOptions checked;
     for (const QString &name : settingNames()) {
         if (!parser.isSet(name)) {
             continue;
         }
         const SettingEntry entry{name, parser.value(name), {SettingSource::Kind::CommandLine}};
-        if (const std::optional<QString> takes = applySetting(entry, checked)) {
-            result.error = badSettingMessage(entry, *takes);
-            return result;
+        if (QString takes; !applySetting(entry, checked, takes)) {
+            result.error = badSettingMessage(entry, takes);
+            return false;
         }
         result.settings.append(entry);
     }
     if (const std::optional<QString> conflict = settingsConflict(checked)) {
         result.error = *conflict;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    const QList<QCommandLineOption> options = ownOptions();
+    QCommandLineParser parser;
+    describeUsage(parser, options);
+    CommandLine result;
+    result.helpText =
+        parser.helpText().trimmed() + QStringLiteral("\n\n") + settingsHelp(settingsFilePath());
+    if (!parser.parse(optionsBeforePaths(arguments, options))) {
+        result.error = parser.errorText();
         return result;
     }
-    result.action = CommandLine::Action::Convert;
+    if (parser.isSet(QStringLiteral("help"))) {
+        result.action = CommandLine::Action::ShowHelp;
+    } else if (parser.isSet(QStringLiteral("version"))) {
+        result.action = CommandLine::Action::ShowVersion;
+    } else if (takePaths(parser, result) && takeSettings(parser, result)) {
+        result.action = CommandLine::Action::Convert;
+    }
     return result;
 }

@@ -259,17 +259,19 @@ QString settingHelp(const QString &name)
     return setting != nullptr ? setting->help : QString();
 }
 
-std::optional<QString> applySetting(const SettingEntry &entry, ConversionOptions &options)
+bool applySetting(const SettingEntry &entry, ConversionOptions &options, QString &takes)
 {
     const Setting *setting = settingNamed(entry.name);
     if (setting == nullptr) {
-        return QString();
+        takes.clear();
+        return false;
     }
     if (!setting->apply(entry.value, options)) {
-        return setting->takes;
+        takes = setting->takes;
+        return false;
     }
     options.sources.insert(entry.name, entry.source);
-    return std::nullopt;
+    return true;
 }
 
 std::optional<QString> settingsConflict(const ConversionOptions &options)

@@ -15,9 +15,10 @@ QString settingValueName(const QString &name);
 // One line of help for a setting.
 QString settingHelp(const QString &name);
 
-// Puts the setting's value into `options` and notes its source. On a bad value, returns what
-// the setting takes ("a whole number from 2 to 12") and leaves `options` as it was.
-std::optional<QString> applySetting(const SettingEntry &entry, ConversionOptions &options);
+// Puts the setting's value into `options` and notes its source. False when the value is bad,
+// with `takes` saying what the setting takes ("a whole number from 2 to 12"), or when the name
+// is no setting, with `takes` empty; `options` is then as it was.
+bool applySetting(const SettingEntry &entry, ConversionOptions &options, QString &takes);
 
 // Settings that are right one by one but not together; the error when they are not.
 std::optional<QString> settingsConflict(const ConversionOptions &options);

@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "settingwords.h"
 
 #include "pathtext.h"
 #include "settings.h"

@@ -1,5 +1,5 @@
-#ifndef PENDRIX_MESSAGES_H
-#define PENDRIX_MESSAGES_H
+#ifndef PENDRIX_SETTINGWORDS_H
+#define PENDRIX_SETTINGWORDS_H
 
 #include "settingsource.h"
 

@@ -1,0 +1,12 @@
+#ifndef PENDRIX_TESTS_TESTFILES_H
+#define PENDRIX_TESTS_TESTFILES_H
+
+#include <QByteArray>
+#include <QString>
+
+// Scratch files of the tests. False when the file cannot be written in full.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// Empty when the file cannot be read.
+QByteArray readFile(const QString &path);
+
+#endif
