@@ -561,11 +561,9 @@ GpsReadResult readFitFormat(GpsSource &source, Track &track)
     const FitReadResult read =
         readFit(bytes, track, [&source](qint64 offset) { source.progressAt(offset); });
     SkipLog &skips = source.skipLog();
-    skips.skipCounted(QStringLiteral("record without a time"), read.recordsWithoutTime);
-    skips.skipCounted(QStringLiteral("record without a position"), read.recordsWithoutPosition);
-    skips.skipCounted(QStringLiteral("record in the device's own time, without a "
-                                     "timestamp_correlation to date it"),
-                      read.recordsInDeviceTime);
+    skips.skipCounted(SkipReason::RecordWithoutTime, read.recordsWithoutTime);
+    skips.skipCounted(SkipReason::RecordWithoutPosition, read.recordsWithoutPosition);
+    skips.skipCounted(SkipReason::RecordInDeviceTime, read.recordsInDeviceTime);
     GpsReadResult result;
     if (read.damage != FitReadResult::Damage::None) {
         result = GpsReadResult::damaged(damageWords(read.damage), read.damageOffset, true);

@@ -115,7 +115,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
             ++start;
         }
         if (start < size && data[start] != '#') {
-            skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
+            skips.skip(lineNumber, SkipReason::NotNmeaSentence);
         }
         return;
     }
@@ -133,7 +133,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
         const int high = length - star == 3 ? hexValue(sentence[star + 1]) : -1;
         const int low = length - star == 3 ? hexValue(sentence[star + 2]) : -1;
         if (high < 0 || low < 0) {
-            skips.skip(lineNumber, QStringLiteral("damaged checksum"));
+            skips.skip(lineNumber, SkipReason::DamagedChecksum);
             return;
         }
         unsigned char sum = 0;
@@ -141,7 +141,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
             sum ^= static_cast<unsigned char>(sentence[i]);
         }
         if (sum != high * 16 + low) {
-            skips.skip(lineNumber, QStringLiteral("checksum mismatch"));
+            skips.skip(lineNumber, SkipReason::ChecksumMismatch);
             return;
         }
         length = star;
@@ -156,7 +156,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
         }
     }
     if (fields[0].size != 5) {
-        skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
+        skips.skip(lineNumber, SkipReason::NotNmeaSentence);
         return;
     }
     addSentence(fields.data(), count, lineNumber);
@@ -178,8 +178,8 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
     const auto field = [&](int index) {
         return index < count ? fields[index] : Field();
     };
-    const auto skip = [&](const char *reason) {
-        skips.skip(lineNumber, QString::fromLatin1(reason));
+    const auto skip = [&](SkipReason reason) {
+        skips.skip(lineNumber, reason);
     };
     const bool rmc = type.is("RMC");
     const bool gga = type.is("GGA");
@@ -191,7 +191,7 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
     const Field timeField = field(gll ? 5 : 1);
     const std::optional<int> time = timeOfDay(timeField.data, timeField.size);
     if (!time) {
-        skip(zda ? "ZDA without a valid time" : "fix without a valid time");
+        skip(zda ? SkipReason::ZdaWithoutValidTime : SkipReason::FixWithoutValidTime);
         return;
     }
 
@@ -202,7 +202,7 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
         const std::optional<qint64> date =
             day && month && year ? dayOf(*year, *month, *day) : std::nullopt;
         if (!date) {
-            skip("ZDA without a valid date");
+            skip(SkipReason::ZdaWithoutValidDate);
             return;
         }
         epochAt(*time).day = date;
@@ -212,17 +212,17 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
     int latitudeField = 2;
     if (rmc) {
         if (!field(2).is("A")) {
-            skip("invalid fix (RMC status not A)");
+            skip(SkipReason::RmcStatusNotA);
             return;
         }
         latitudeField = 3;
     } else if (gga) {
         if (field(6).isEmpty() || field(6).is("0")) {
-            skip("invalid fix (GGA quality 0)");
+            skip(SkipReason::GgaQualityZero);
             return;
         }
     } else if (!field(6).is("A")) {
-        skip("invalid fix (GLL status not A)");
+        skip(SkipReason::GllStatusNotA);
         return;
     } else {
         latitudeField = 1;
@@ -250,7 +250,7 @@ void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNu
     const std::optional<double> latitude = coordinate(latitudeField, 2, 'N', 'S');
     const std::optional<double> longitude = coordinate(latitudeField + 2, 3, 'E', 'W');
     if (!latitude || !longitude || !isValidPosition(*latitude, *longitude)) {
-        skip("fix without a valid position");
+        skip(SkipReason::FixWithoutValidPosition);
         return;
     }
     std::optional<qint64> day;

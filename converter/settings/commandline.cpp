@@ -23,7 +23,7 @@ bool isOption(const QString &argument, const QList<QCommandLineOption> &options)
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &arguments, const QString &gpsFormats)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -38,10 +38,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     ownOptions += {help, version};
     parser.addOptions(ownOptions);
     parser.addPositionalArgument(QStringLiteral("KMZ"), QStringLiteral("The KMZ file to write."));
-    parser.addPositionalArgument(
-        QStringLiteral("GPS_LOG"),
-        QStringLiteral("The GPS log: NMEA 0183, GPX, TCX, KML, KMZ, FIT, u-blox "
-                       "UBX (alone or with NMEA) or a table."));
+    parser.addPositionalArgument(QStringLiteral("GPS_LOG"),
+                                 QStringLiteral("The GPS log: %1.").arg(gpsFormats));
     parser.addPositionalArgument(QStringLiteral("PX_LOG"),
                                  QStringLiteral("The PX log of readings."));
 
