@@ -97,10 +97,10 @@ GpsReadResult readGpxWithQt(QIODevice &device, GpsSource &source, Track &track)
         } else if (token == QXmlStreamReader::EndElement) {
             if (inPoint && depth == pointDepth) {
                 inPoint = false;
-                if (const char *reason = builder.addPoint(
+                if (const std::optional<SkipReason> reason = builder.addPoint(
                         kind, text(hasLatitude, latitude), text(hasLongitude, longitude),
                         text(hasTime, time), text(hasElevation, elevation))) {
-                    skips.add(xml.lineNumber(), reason);
+                    skips.add(xml.lineNumber(), *reason);
                 }
                 if (++points % progressEvery == 0) {
                     source.progressAt(device.pos());

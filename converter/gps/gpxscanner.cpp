@@ -27,9 +27,9 @@ bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, ScannedSkips &skips,
     int pointLevel = 0; // the depth of the open point, 0 when none is
     qint64 points = 0;
     const auto finishPoint = [&] {
-        if (const char *reason = builder.addPoint(kind, text(latitude), text(longitude), text(time),
-                                                  text(elevation))) {
-            skips.add(xml.lineNumber(), reason);
+        if (const std::optional<SkipReason> reason = builder.addPoint(
+                kind, text(latitude), text(longitude), text(time), text(elevation))) {
+            skips.add(xml.lineNumber(), *reason);
         }
         if (++points % progressEvery == 0) {
             progress(xml.offset());

@@ -74,8 +74,8 @@ private:
         if (xml.hasError()) {
             return;
         }
-        if (const char *reason = builder.addPoint(point)) {
-            source.skip(xml.lineNumber(), QString::fromLatin1(reason));
+        if (const std::optional<SkipReason> reason = builder.addPoint(point)) {
+            source.skip(xml.lineNumber(), *reason);
         } else if (++fixes % progressEvery == 0) {
             source.progressAt(device.pos());
         }

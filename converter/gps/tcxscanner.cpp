@@ -25,8 +25,8 @@ bool scanTcx(QIODevice &device, TcxTrackBuilder &builder, ScannedSkips &skips,
     bool inPosition = false;
     qint64 points = 0;
     const auto finishPoint = [&] {
-        if (const char *reason = builder.addPoint(point)) {
-            skips.add(xml.lineNumber(), reason);
+        if (const std::optional<SkipReason> reason = builder.addPoint(point)) {
+            skips.add(xml.lineNumber(), *reason);
         }
         if (++points % progressEvery == 0) {
             progress(xml.offset());

@@ -250,10 +250,10 @@ void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer)
 void reportSkips(const ScannedSkips &skips, GpsSource &source)
 {
     for (const ScannedSkips::Example &skip : skips.firstOnes()) {
-        source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
+        source.skip(skip.lineNumber, skip.reason);
     }
     for (const auto &[reason, times] : skips.others()) {
-        source.skipLog().skipCounted(QString::fromLatin1(reason), times);
+        source.skipLog().skipCounted(reason, times);
     }
 }
 

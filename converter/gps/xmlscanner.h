@@ -1,6 +1,8 @@
 #ifndef PENDRIX_XMLSCANNER_H
 #define PENDRIX_XMLSCANNER_H
 
+#include "skipreasons.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <array>
@@ -37,12 +39,12 @@ class ScannedSkips {
 public:
     struct Example {
         qint64 lineNumber;
-        const char *reason; // a fixed text
+        SkipReason reason;
     };
     // More than the report lists.
     static constexpr std::size_t examplesKept = 16;
 
-    void add(qint64 lineNumber, const char *reason)
+    void add(qint64 lineNumber, SkipReason reason)
     {
         if (examples.size() < examplesKept) {
             examples.push_back({lineNumber, reason});
@@ -51,7 +53,7 @@ public:
         }
     }
     const std::vector<Example> &firstOnes() const { return examples; }
-    const std::map<const char *, qint64> &others() const { return counted; }
+    const std::map<SkipReason, qint64> &others() const { return counted; }
     qint64 total() const
     {
         auto sum = qint64(examples.size());
@@ -63,7 +65,7 @@ public:
 
 private:
     std::vector<Example> examples;
-    std::map<const char *, qint64> counted;
+    std::map<SkipReason, qint64> counted;
 };
 
 class XmlScanner {
