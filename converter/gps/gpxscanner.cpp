@@ -14,9 +14,10 @@ GpxTrackBuilder::Text text(const ScannedValue &value)
 
 } // namespace
 
-bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, ScannedSkips &skips,
+bool scanGpx(QIODevice &device, Track &track, ScannedSkips &skips,
              const std::function<void(qint64)> &progress)
 {
+    GpxTrackBuilder builder(track);
     // A long description is passed over, however long: only the values are kept.
     XmlScanner xml(device, std::numeric_limits<qint64>::max());
     ScannedValue latitude;

@@ -12,9 +12,10 @@ std::optional<double> number(const ScannedValue &value)
 
 } // namespace
 
-bool scanTcx(QIODevice &device, TcxTrackBuilder &builder, ScannedSkips &skips,
+bool scanTcx(QIODevice &device, Track &track, ScannedSkips &skips,
              const std::function<void(qint64)> &progress)
 {
+    TcxTrackBuilder builder(track);
     XmlScanner xml(device, longestXmlToken);
     ScannedValue value;
     TcxTrackBuilder::Point point;

@@ -80,10 +80,12 @@ public:
         const char *data = nullptr;
         int size = 0;
 
+        // The length compared is the word's: a constant where it is written out, so that the
+        // compiler compares in place rather than calling memcmp for every tag.
         bool is(const char *word) const
         {
-            return std::strlen(word) == std::size_t(size) &&
-                   std::memcmp(data, word, std::size_t(size)) == 0;
+            const std::size_t length = std::strlen(word);
+            return length == std::size_t(size) && std::memcmp(data, word, length) == 0;
         }
     };
     struct Attribute {
@@ -123,7 +125,8 @@ private:
     struct OpenElement {
         std::array<char, 32> name{};
         int size = 0;
-        int prefixes = 0; // the namespace prefixes it declares
+        int prefixSize = 0; // of its own name, 0 when it has none
+        int prefixes = 0;   // the namespace prefixes it declares
     };
     struct Prefix {
         std::array<char, 32> name{};
@@ -138,6 +141,7 @@ private:
     Step comment(const char *p, const char *end, int &length);
     Step endTag(const char *p, const char *end, int &length);
     Step startTag(const char *p, const char *end, int &length);
+    static Step attributeValue(const char *&p, const char *end, char quote);
     bool declared(const char *prefix, int size, int declaredHere) const;
 
     QIODevice &device;
