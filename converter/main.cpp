@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "conversion.h"
+#include "gpslog.h"
 #include "pathtext.h"
 #include "report.h"
 
@@ -71,7 +72,7 @@ int main(int argc, char *argv[])
     standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     Report report(&standardOutput);
 
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(arguments, gpsFormatList());
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
         for (const QString &line : commandLine.helpText.split(QLatin1Char('\n'))) {

@@ -1,5 +1,6 @@
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
 #include "converterprocess.h"
+#include "gpslog.h"
 #include "kmzcontents.h"
 #include "nmeasentence.h"
 #include "testfiles.h"
@@ -158,6 +159,7 @@ private slots:
     void failuresLeaveNoTrace();
     void wrongUsage_data();
     void wrongUsage();
+    void gpsFormatsListedInHelpAndDocs();
     void tableGpsLogSouthAndWest();
     void loneFixIsOnTheMap();
     void ownKmzReadsBackAsGpsLog();
@@ -578,6 +580,36 @@ void ConverterTest::wrongUsage()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.output.startsWith(QStringLiteral("Error: ")), qPrintable(run.output));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
+}
+
+// --help and the table of formats in docs/converter.md name each format of the reader table
+// by its own name, so that neither falls behind when a reader is added or renamed.
+void ConverterTest::gpsFormatsListedInHelpAndDocs()
+{
+    const QStringList names = gpsFormatNames();
+    const Run help = runConverter({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    // The help wraps its lines.
+    const QString helpText = help.output.simplified();
+    for (const QString &name : names) {
+        QVERIFY2(helpText.contains(name), qPrintable(name + QStringLiteral(" in\n") + help.output));
+    }
+
+    QFile docs(QStringLiteral(EXAMPLES_DIR "/../docs/converter.md"));
+    QVERIFY(docs.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(docs.readAll()).split(QLatin1Char('\n'));
+    int at = 0;
+    while (at < lines.size() && !lines[at].endsWith(QStringLiteral("Formats read:"))) {
+        ++at;
+    }
+    while (at < lines.size() && !lines[at].startsWith(QLatin1Char('|'))) {
+        ++at;
+    }
+    QStringList rows; // the first cell of each row, below the header and its rule
+    for (at += 2; at < lines.size() && lines[at].startsWith(QLatin1Char('|')); ++at) {
+        rows.append(lines[at].section(QLatin1Char('|'), 1, 1).trimmed());
+    }
+    QCOMPARE(rows, names);
 }
 
 // A GPS log as a table, in the southern and western hemispheres, below sea level.

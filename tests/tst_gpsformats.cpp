@@ -2,6 +2,7 @@
 // them, read into the same fixes as the NMEA log they came from.
 #include "gpslog.h"
 #include "gpx.h"
+#include "gpxscanner.h"
 #include "tcx.h"
 #include "tcxscanner.h"
 #include "testfiles.h"
@@ -94,6 +95,61 @@ const QByteArray pointC =
 const QString fixA = QStringLiteral("2026-06-03T10:00:00Z 47.500000 8.250000 400.5");
 const QString fixB = QStringLiteral("2026-06-03T10:00:01Z 47.600000 8.260000");
 const QString fixC = QStringLiteral("2026-06-03T10:00:02Z -47.700000 -8.270000");
+
+// Reads `content` three ways: in full as the converter does (the scanner, else Qt), with
+// QXmlStreamReader alone and with the lean scanner alone. All that read to the end give the
+// same fixes and skips; `scanned` tells whether the scanner reads it or leaves it to Qt.
+void checkXmlReads(const QByteArray &content, const QString &fileName, const QString &format,
+                   const XmlGpsReaders &readers, const GpsLogOptions &options = {})
+{
+    QFETCH(bool, scanned);
+    QFETCH(QStringList, fixes);
+    QFETCH(QString, skipped);
+    QFETCH(QString, damage);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QVERIFY(writeFile(path, content));
+    const Read read = readLog(path, options);
+    QVERIFY2(read.ok, qPrintable(read.error + read.output));
+    QVERIFY2(read.output.contains(format), qPrintable(read.output));
+    QVERIFY2(read.output.contains(skipped) && read.output.contains(damage),
+             qPrintable(read.output));
+    if (skipped.isEmpty()) {
+        QVERIFY2(!read.output.contains(QStringLiteral("skipped")), qPrintable(read.output));
+    }
+    if (!fixes.isEmpty()) {
+        QCOMPARE(fixTexts(read.track), fixes);
+    }
+
+    QFile unused;
+    QByteArray bytes = content;
+    QBuffer parsed(&bytes);
+    parsed.open(QIODevice::ReadOnly);
+    SkipLog fullSkips(fileName);
+    GpsSource fullSource(unused, content.left(100), options, fullSkips, [](int) {});
+    Track full;
+    const GpsReadResult result = readers.readWithQt(parsed, fullSource, full);
+    QCOMPARE(result.damage.isEmpty(), damage.isEmpty());
+    QVERIFY2(result.damage.contains(damage), qPrintable(result.damage));
+    full.finish();
+    QCOMPARE(fixTexts(full), fixTexts(read.track));
+
+    QBuffer scannedBytes(&bytes);
+    scannedBytes.open(QIODevice::ReadOnly);
+    Track fast;
+    ScannedSkips skips;
+    QCOMPARE(readers.scan(scannedBytes, fast, skips, [](qint64) {}), scanned);
+    if (scanned) {
+        SkipLog fastSkips(fileName);
+        GpsSource fastSource(unused, content.left(100), options, fastSkips, [](int) {});
+        reportSkips(skips, fastSource);
+        fast.finish();
+        QCOMPARE(fixTexts(fast), fixTexts(full));
+        QCOMPARE(fastSkips.summary(), fullSkips.summary());
+        QCOMPARE(fastSkips.examples(), fullSkips.examples());
+    }
+}
 
 } // namespace
 
@@ -223,95 +279,100 @@ void GpsFormatsTest::gpsbabelConvertsTheExampleDrive()
 void GpsFormatsTest::gpxLayouts_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("fixes");
+    QTest::addColumn<bool>("scanned");
+    QTest::addColumn<QStringList>("fixes"); // empty: not listed, as the full parser reads them
     QTest::addColumn<QString>("skipped");
+    QTest::addColumn<QString>("damage");
+
+    for (const char *version : {"1.0", "1.1"}) {
+        QFile drive(QStringLiteral(TEST_DATA_DIR "/gpsbabel/drive-10s-%1.gpx").arg(version));
+        QVERIFY(drive.open(QIODevice::ReadOnly));
+        QTest::addRow("GPSBabel track, GPX %s", version)
+            << drive.readAll() << true << QStringList() << ""
+            << "";
+    }
 
     const QByteArray segment = "<trk><trkseg>" + pointA + pointB + pointC + "</trkseg></trk>";
-    QTest::newRow("GPX 1.1") << gpx(segment) << QStringList{fixA, fixB, fixC} << "";
+    QTest::newRow("GPX 1.1") << gpx(segment) << true << QStringList{fixA, fixB, fixC} << ""
+                             << "";
     QTest::newRow("GPX 1.0, no namespace")
-        << gpx(segment, "<gpx version=\"1.0\">") << QStringList{fixA, fixB, fixC} << "";
+        << gpx(segment, "<gpx version=\"1.0\">") << true << QStringList{fixA, fixB, fixC} << ""
+        << "";
     QTest::newRow("namespace prefix")
         << gpx(QByteArray(segment)
                    .replace("<", "<g:")
                    .replace("<g:/", "</g:")
                    .replace("g:/trkpt", "g:/trkpt"),
                R"(<g:gpx version="1.1" xmlns:g="http://www.topografix.com/GPX/1/1">)")
-        << QStringList{fixA, fixB, fixC} << "";
+        << true << QStringList{fixA, fixB, fixC} << ""
+        << "";
     QTest::newRow("breaks between segments and tracks")
         << gpx("<trk><trkseg>" + pointA + "</trkseg><trkseg>" + pointB + "</trkseg></trk><trk>" +
                pointC + "</trk>")
-        << QStringList{fixA, "| " + fixB, "| " + fixC} << "";
+        << true << QStringList{fixA, "| " + fixB, "| " + fixC} << ""
+        << "";
     QTest::newRow("extensions and unknown elements ignored")
         << gpx("<metadata><time>2020-01-01T00:00:00Z</time></metadata><trk><name>a &lt; "
                "b</name><trkseg><trkpt lat=\"47.5\" lon=\"8.25\"><ele>400.5</ele><time>2026-06-"
                "03T10:00:00Z</time><extensions><x:e xmlns:x=\"urn:x\"><x:time>1999-01-01T00:00:"
                "00Z</x:time></x:e></extensions></trkpt><!-- a comment <trkpt> -->" +
                pointB + "</trkseg></trk>")
-        << QStringList{fixA, fixB} << "";
+        << true << QStringList{fixA, fixB} << ""
+        << "";
     QTest::newRow("fraction of a second and zones")
         << gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"><time>2026-06-03T12:00:00.25+02:00</time>"
                "</trkpt><trkpt lat=\"1\" lon=\"2\"><time>2026-06-03T10:00:01.5</time></trkpt>"
                "</trkseg></trk>")
+        << true
         << QStringList{"2026-06-03T10:00:00.250Z 1.000000 2.000000",
                        "2026-06-03T10:00:01.500Z 1.000000 2.000000"}
+        << ""
         << "";
     QTest::newRow("points without time are skipped and counted")
         << gpx("<wpt lat=\"1\" lon=\"2\"><name>home</name></wpt><wpt lat=\"47.6\" "
                "lon=\"8.26\"><time>2026-06-03T10:00:01Z</time></wpt><rte><rtept lat=\"1\" "
                "lon=\"2\"/></rte><trk><trkseg>" +
                pointA + R"(<trkpt lat="1" lon="2"><ele>3</ele></trkpt></trkseg></trk>)")
-        << QStringList{fixA, "| " + fixB}
-        << "3 items skipped: 2 route or way point without a time, 1 track point without a time";
+        << true << QStringList{fixA, "| " + fixB}
+        << "3 items skipped: 2 route or way point without a time, 1 track point without a time"
+        << "";
     QTest::newRow("bad values")
         << gpx("<trk><trkseg>" + pointA +
                "<trkpt lat=\"91\" lon=\"2\"><time>2026-06-03T10:00:05Z</time></trkpt>"
                "<trkpt lat=\"1\" lon=\"2\"><time>yesterday</time></trkpt>"
                "<trkpt lon=\"2\"><time>2026-06-03T10:00:06Z</time></trkpt></trkseg></trk>")
-        << QStringList{fixA}
-        << "3 items skipped: 2 point without a valid position, 1 time not understood";
+        << true << QStringList{fixA}
+        << "3 items skipped: 2 point without a valid position, 1 time not understood"
+        << "";
     QTest::newRow("CDATA and entities") // left to QXmlStreamReader
         << gpx("<trk><trkseg><trkpt lat=\"4&#55;.5\" lon=\"8.25\"><ele><![CDATA[400.5]]></ele>"
                "<time>2026-06-03T10:00:00Z</time></trkpt></trkseg></trk>")
-        << QStringList{fixA} << "";
+        << false << QStringList{fixA} << ""
+        << "";
+    QTest::newRow("DOCTYPE") << gpx(segment).replace("\n<gpx", "\n<!DOCTYPE gpx>\n<gpx") << false
+                             << QStringList{fixA, fixB, fixC} << ""
+                             << "";
+    QTest::newRow("processing instruction") << gpx(segment).replace("\n<gpx", "\n<?pi x?><gpx")
+                                            << false << QStringList{fixA, fixB, fixC} << ""
+                                            << "";
+    QTest::newRow("Latin-1 declared")
+        << gpx("<trk><name>Z\xFCrich</name><trkseg>" + pointA + "</trkseg></trk>")
+               .replace("UTF-8", "ISO-8859-1")
+        << false << QStringList{fixA} << ""
+        << "";
+    QTest::newRow("text after the root")
+        << gpx(segment) + "x" << false << QStringList{fixA, fixB, fixC} << ""
+        << "Extra content at end of document.";
 }
 
 void GpsFormatsTest::gpxLayouts()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QStringList, fixes);
-    QFETCH(QString, skipped);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("log.gpx"));
-    QVERIFY(writeFile(path, content));
     // Times without a zone are UTC whatever --data-tz says.
     GpsLogOptions options;
     options.defaultZoneMinutes = 120;
-    const Read read = readLog(path, options);
-    QVERIFY2(read.ok, qPrintable(read.error + read.output));
-    QVERIFY2(read.output.contains(QStringLiteral("(GPX")), qPrintable(read.output));
-    QCOMPARE(fixTexts(read.track), fixes);
-    if (skipped.isEmpty()) {
-        QVERIFY2(!read.output.contains(QStringLiteral("skipped")), qPrintable(read.output));
-    } else {
-        QVERIFY2(read.output.contains(skipped), qPrintable(read.output));
-    }
-
-    // The same through QXmlStreamReader alone.
-    QBuffer bytes(&content);
-    bytes.open(QIODevice::ReadOnly);
-    QFile unused;
-    SkipLog skips(QStringLiteral("log.gpx"));
-    skips.setCountsLines(false);
-    GpsSource source(unused, content.left(100), options, skips, [](int) {});
-    Track track;
-    const GpsReadResult result = readGpxWithQt(bytes, source, track);
-    QCOMPARE(int(result.status), int(GpsReadResult::Status::Read));
-    track.finish();
-    QCOMPARE(fixTexts(track), fixes);
-    if (!skipped.isEmpty()) {
-        QCOMPARE(skips.summary(), skipped);
-    }
+    checkXmlReads(content, QStringLiteral("log.gpx"), QStringLiteral("(GPX"),
+                  {scanGpx, readGpxWithQt}, options);
 }
 
 void GpsFormatsTest::tcxAndKml_data()
@@ -511,52 +572,8 @@ void GpsFormatsTest::tcxLayouts_data()
 void GpsFormatsTest::tcxLayouts()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, scanned);
-    QFETCH(QStringList, fixes);
-    QFETCH(QString, skipped);
-    QFETCH(QString, damage);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("log.tcx"));
-    QVERIFY(writeFile(path, content));
-    const Read read = readLog(path);
-    QVERIFY2(read.ok, qPrintable(read.error + read.output));
-    QVERIFY2(read.output.contains(QStringLiteral("(TCX)")), qPrintable(read.output));
-    QVERIFY2(read.output.contains(skipped) && read.output.contains(damage),
-             qPrintable(read.output));
-    if (!fixes.isEmpty()) {
-        QCOMPARE(fixTexts(read.track), fixes);
-    }
-
-    // Through QXmlStreamReader alone, and through the scanner alone.
-    QFile unused;
-    const GpsLogOptions options;
-    QBuffer bytes(&content);
-    bytes.open(QIODevice::ReadOnly);
-    SkipLog fullSkips(QStringLiteral("log.tcx"));
-    GpsSource fullSource(unused, content.left(100), options, fullSkips, [](int) {});
-    Track full;
-    const GpsReadResult result = readTcxWithQt(bytes, fullSource, full);
-    QCOMPARE(result.damage.isEmpty(), damage.isEmpty());
-    QVERIFY2(result.damage.contains(damage), qPrintable(result.damage));
-    full.finish();
-    QCOMPARE(fixTexts(full), fixTexts(read.track));
-
-    QBuffer scannedBytes(&content);
-    scannedBytes.open(QIODevice::ReadOnly);
-    Track fast;
-    TcxTrackBuilder builder(fast);
-    ScannedSkips skips;
-    QCOMPARE(scanTcx(scannedBytes, builder, skips, [](qint64) {}), scanned);
-    if (scanned) {
-        SkipLog fastSkips(QStringLiteral("log.tcx"));
-        GpsSource fastSource(unused, content.left(100), options, fastSkips, [](int) {});
-        reportSkips(skips, fastSource);
-        fast.finish();
-        QCOMPARE(fixTexts(fast), fixTexts(full));
-        QCOMPARE(fastSkips.summary(), fullSkips.summary());
-        QCOMPARE(fastSkips.examples(), fullSkips.examples());
-    }
+    checkXmlReads(content, QStringLiteral("log.tcx"), QStringLiteral("(TCX)"),
+                  {scanTcx, readTcxWithQt});
 }
 
 // Damaged logs: the fixes before the damage with the damage reported, or an error.

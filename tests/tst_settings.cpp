@@ -17,6 +17,9 @@
 
 namespace {
 
+// The converter passes the GPS reader table's names; the settings only place them in --help.
+const QString gpsFormats = QStringLiteral("NMEA 0183 or GPX");
+
 // The settings of a run: the settings file (none when null), the directive lines at the top
 // of the PX log and the command line's options, applied in the converter's order (file, PX
 // log, command line; the conversion keeps that order, which tst_converter's
@@ -37,9 +40,10 @@ QString settingsOutcome(const QByteArray &ini, const QByteArray &directives,
             .replace(QDir::toNativeSeparators(pxPath), QStringLiteral("<px>"));
     };
 
-    const CommandLine commandLine =
-        parseCommandLine(QStringList{QStringLiteral("PendrixToKMZ.exe")} + options +
-                         QStringList{QStringLiteral("out.kmz"), QStringLiteral("gps.txt"), pxPath});
+    const CommandLine commandLine = parseCommandLine(
+        QStringList{QStringLiteral("PendrixToKMZ.exe")} + options +
+            QStringList{QStringLiteral("out.kmz"), QStringLiteral("gps.txt"), pxPath},
+        gpsFormats);
     if (commandLine.action != CommandLine::Action::Convert) {
         return commandLine.error;
     }
@@ -331,8 +335,11 @@ void SettingsTest::optionsAmongPaths()
     QFETCH(QStringList, settings);
 
     const CommandLine commandLine =
-        parseCommandLine(QStringList{QStringLiteral("PendrixToKMZ.exe")} + arguments);
+        parseCommandLine(QStringList{QStringLiteral("PendrixToKMZ.exe")} + arguments, gpsFormats);
     QVERIFY2(int(commandLine.action) == action, qPrintable(commandLine.error));
+    if (commandLine.action == CommandLine::Action::ShowHelp) {
+        QVERIFY(commandLine.helpText.contains(QStringLiteral("The GPS log: %1.").arg(gpsFormats)));
+    }
     QCOMPARE((QStringList{commandLine.paths.kmzPath, commandLine.paths.gpsPath,
                           commandLine.paths.pxPath}),
              paths);

@@ -180,7 +180,14 @@ private:
     }
     // Takes the bytes up to `end` into the file's checksum.
     void checksumTo(qint64 end);
+    bool readHeader(qint64 start, std::size_t &headerSize, qint64 &dataSize);
+    void startFile(qint64 start);
+    // The messages from `at` to `end`; each reader below moves `at` past its message.
+    bool readMessages(qint64 at, qint64 end);
     bool readDefinition(quint8 header, qint64 &at, qint64 end);
+    bool readDataMessage(quint8 header, qint64 &at, qint64 end);
+    quint32 compressedTimestamp(quint32 offset);
+    bool checkFileChecksum(qint64 dataEnd);
     void readCorrelation(const MessageLayout &layout, const uchar *message);
     void readRecord(const MessageLayout &layout, const uchar *message,
                     std::optional<quint32> compressedTime);
@@ -219,12 +226,38 @@ void FitParser::checksumTo(qint64 end)
 
 bool FitParser::readFile(qint64 start, qint64 &next)
 {
+    std::size_t headerSize = 0;
+    qint64 dataSize = 0;
+    if (!readHeader(start, headerSize, dataSize)) {
+        return false;
+    }
+    startFile(start);
+    const qint64 dataStart = start + qint64(headerSize);
+    const bool complete = dataSize + qint64(checksumSize) <= size - dataStart;
+    const qint64 dataEnd = complete ? dataStart + dataSize : size;
+    if (!readMessages(dataStart, dataEnd)) {
+        return false;
+    }
+    if (!complete) {
+        return damaged(FitReadResult::Damage::Truncated, size);
+    }
+    if (!checkFileChecksum(dataEnd)) {
+        return false;
+    }
+    endFile();
+    next = dataEnd + qint64(checksumSize);
+    return true;
+}
+
+// The file header at `start`: its own size and the size of the messages after it.
+bool FitParser::readHeader(qint64 start, std::size_t &headerSize, qint64 &dataSize)
+{
     const qint64 available = size - start;
     const uchar *header = piece(start, minHeaderSize);
     if (header == nullptr) {
         return damaged(FitReadResult::Damage::Truncated, size);
     }
-    const std::size_t headerSize = header[0];
+    headerSize = header[0];
     if (headerSize < minHeaderSize || available < qint64(headerSize)) {
         return damaged(FitReadResult::Damage::Truncated, size);
     }
@@ -238,6 +271,13 @@ bool FitParser::readFile(qint64 start, qint64 &next)
             return damaged(FitReadResult::Damage::HeaderChecksum, start);
         }
     }
+    dataSize = qFromLittleEndian<quint32>(header + 4);
+    return true;
+}
+
+// Each FIT file of a chain starts afresh: its own definitions, clocks and checksum.
+void FitParser::startFile(qint64 start)
+{
     ++result.files;
     layouts = {};
     lastTimestamp = 0;
@@ -245,14 +285,12 @@ bool FitParser::readFile(qint64 start, qint64 &next)
     crcAt = start;
     deviceClockOffsetMs.reset();
     awaitingCorrelation.clear();
+}
 
-    const qint64 dataSize = qFromLittleEndian<quint32>(header + 4);
-    const qint64 dataStart = start + qint64(headerSize);
-    const bool complete = dataSize + qint64(checksumSize) <= size - dataStart;
-    const qint64 dataEnd = complete ? dataStart + dataSize : size;
-    qint64 at = dataStart;
+bool FitParser::readMessages(qint64 at, qint64 end)
+{
     qint64 messages = 0;
-    while (at < dataEnd) {
+    while (at < end) {
         if (++messages % progressEvery == 0 && progress) {
             progress(at);
         }
@@ -261,51 +299,62 @@ bool FitParser::readFile(qint64 start, qint64 &next)
             return damaged(FitReadResult::Damage::Truncated, at);
         }
         const quint8 recordHeader = *headerByte;
-        const qint64 messageStart = at++;
-        if ((recordHeader & 0x80) == 0 && (recordHeader & 0x40) != 0) {
-            if (!readDefinition(recordHeader, at, dataEnd)) {
-                return false;
-            }
-            continue;
+        ++at;
+        const bool definition = (recordHeader & 0x80) == 0 && (recordHeader & 0x40) != 0;
+        if (!(definition ? readDefinition(recordHeader, at, end)
+                         : readDataMessage(recordHeader, at, end))) {
+            return false;
         }
-        const bool compressed = (recordHeader & 0x80) != 0;
-        const int local = compressed ? (recordHeader >> 5) & 0x03 : recordHeader & 0x0F;
-        const MessageLayout &layout = layouts[std::size_t(local)];
-        if (!layout.defined) {
-            return damaged(FitReadResult::Damage::Malformed, messageStart);
-        }
-        if (dataEnd - at < qint64(layout.size)) {
-            return damaged(FitReadResult::Damage::Truncated, dataEnd);
-        }
-        const uchar *message = piece(at, layout.needed);
-        if (message == nullptr) {
-            return damaged(FitReadResult::Damage::Truncated, at);
-        }
-        std::optional<quint32> compressedTime;
-        if (compressed) {
-            // Five bits of seconds that roll over relative to the last full timestamp.
-            const quint32 offset = recordHeader & 0x1F;
-            quint32 time = (lastTimestamp & ~quint32(0x1F)) + offset;
-            if (offset < (lastTimestamp & 0x1F)) {
-                time += 0x20;
-            }
-            compressedTime = time;
-            lastTimestamp = time;
-        } else if (const std::optional<quint32> time =
-                       uint32Field(layout.timestamp, message, layout.bigEndian);
-                   time && *time != invalidUint32) {
-            lastTimestamp = *time;
-        }
-        if (layout.globalNumber == recordMessage) {
-            readRecord(layout, message, compressedTime);
-        } else if (layout.globalNumber == timestampCorrelationMessage) {
-            readCorrelation(layout, message);
-        }
-        at += qint64(layout.size);
     }
-    if (!complete) {
-        return damaged(FitReadResult::Damage::Truncated, size);
+    return true;
+}
+
+bool FitParser::readDataMessage(quint8 header, qint64 &at, qint64 end)
+{
+    const qint64 start = at - 1;
+    const bool compressed = (header & 0x80) != 0;
+    const int local = compressed ? (header >> 5) & 0x03 : header & 0x0F;
+    const MessageLayout &layout = layouts[std::size_t(local)];
+    if (!layout.defined) {
+        return damaged(FitReadResult::Damage::Malformed, start);
     }
+    if (end - at < qint64(layout.size)) {
+        return damaged(FitReadResult::Damage::Truncated, end);
+    }
+    const uchar *message = piece(at, layout.needed);
+    if (message == nullptr) {
+        return damaged(FitReadResult::Damage::Truncated, at);
+    }
+    std::optional<quint32> compressedTime;
+    if (compressed) {
+        compressedTime = compressedTimestamp(header & 0x1F);
+    } else if (const std::optional<quint32> time =
+                   uint32Field(layout.timestamp, message, layout.bigEndian);
+               time && *time != invalidUint32) {
+        lastTimestamp = *time;
+    }
+    if (layout.globalNumber == recordMessage) {
+        readRecord(layout, message, compressedTime);
+    } else if (layout.globalNumber == timestampCorrelationMessage) {
+        readCorrelation(layout, message);
+    }
+    at += qint64(layout.size);
+    return true;
+}
+
+// Five bits of seconds that roll over relative to the last full timestamp.
+quint32 FitParser::compressedTimestamp(quint32 offset)
+{
+    quint32 time = (lastTimestamp & ~quint32(0x1F)) + offset;
+    if (offset < (lastTimestamp & 0x1F)) {
+        time += 0x20;
+    }
+    lastTimestamp = time;
+    return time;
+}
+
+bool FitParser::checkFileChecksum(qint64 dataEnd)
+{
     checksumTo(dataEnd);
     const uchar *stored = piece(dataEnd, checksumSize);
     if (crcAt != dataEnd || stored == nullptr) {
@@ -314,8 +363,6 @@ bool FitParser::readFile(qint64 start, qint64 &next)
     if (qFromLittleEndian<quint16>(stored) != crc) {
         return damaged(FitReadResult::Damage::FileChecksum, dataEnd);
     }
-    endFile();
-    next = dataEnd + qint64(checksumSize);
     return true;
 }
 
@@ -561,11 +608,9 @@ GpsReadResult readFitFormat(GpsSource &source, Track &track)
     const FitReadResult read =
         readFit(bytes, track, [&source](qint64 offset) { source.progressAt(offset); });
     SkipLog &skips = source.skipLog();
-    skips.skipCounted(QStringLiteral("record without a time"), read.recordsWithoutTime);
-    skips.skipCounted(QStringLiteral("record without a position"), read.recordsWithoutPosition);
-    skips.skipCounted(QStringLiteral("record in the device's own time, without a "
-                                     "timestamp_correlation to date it"),
-                      read.recordsInDeviceTime);
+    skips.skipCounted(SkipReason::RecordWithoutTime, read.recordsWithoutTime);
+    skips.skipCounted(SkipReason::RecordWithoutPosition, read.recordsWithoutPosition);
+    skips.skipCounted(SkipReason::RecordInDeviceTime, read.recordsInDeviceTime);
     GpsReadResult result;
     if (read.damage != FitReadResult::Damage::None) {
         result = GpsReadResult::damaged(damageWords(read.damage), read.damageOffset, true);

@@ -4,30 +4,36 @@
 // One GPS log format behind one small interface.
 //
 // gpslog.cpp opens the GPS log once, reads its first bytes (GpsSource::start(), up to 64 KiB)
-// and offers them to the formats of its table, in order; the first one that recognises them
-// reads the whole file from the same open file. To add a format:
+// and offers them to the formats of its reader table, in order; the first one that recognises
+// them reads the whole file from the same open file. To add a format:
 //
 //   1. Write myformat.h/.cpp with one `extern const GpsFormat myFormat;` that gives
-//      - recognize(start): the name the report shows ("Reading the GPS log … (NAME)"), or an
-//        empty string when the bytes are not of this format. Judge the content only, never the
-//        file name.
+//      - recognize(start): what the report shows of this file ("Reading the GPS log …
+//        (GPX 1.1)"), or an empty string when the bytes are not of this format. Judge the
+//        content only, never the file name.
 //      - read(source, track): appends the fixes to `track` (Fix::at; set Fix::startsSegment
 //        where the log itself breaks the track) in any order (gpslog sorts and merges them
 //        afterwards through Track::finish()), passes over what it cannot use through
-//        source.skip() or source.skipAtByte() (a reason in a few words: they are counted and
-//        the first few listed), calls source.progress() every few thousand fixes, and returns
-//        a GpsReadResult.
+//        source.skip() or source.skipAtByte() with a SkipReason (text/skipreasons.h: a new
+//        reason is a code there and its words in skipReasonText()), calls source.progress()
+//        every few thousand fixes, and returns a GpsReadResult.
 //      - content: Binary formats are offered every file; Text formats only files without NUL
 //        bytes in their first 64 KiB.
 //      - skipsLines: whether source.skip() counts lines of text or items (points, records).
-//   2. Add it to the table in gpslog.cpp (the more particular formats first) and its name to
-//      the formats that the unknown-format error there lists; add the files to
+//   2. Add a row to the reader table in gpslog.cpp: the format's name as the user reads it,
+//      the format, and its place in the list the user reads. Its place in the table is the
+//      order it is tried in (the more particular formats first). The unknown-format error and
+//      --help list the names from the table; add the name as a row of the table of formats in
+//      docs/converter.md (tst_converter compares the two). Add the files to
 //      converter/gps/CMakeLists.txt.
 //
-// A reader never writes messages itself: gpslog.cpp words them from the result's status, so
-// that what the user reads is written in one place. A reader keeps the work per fix free of
-// heap allocation, and its memory free of the file's size: it reads the file in pieces (a line
-// at a time, or through a ByteWindow), never the whole file at once.
+// What the user reads is worded outside the readers: gpslog.cpp words the report's lines and
+// the errors from the result's status and counts, and text/skipreasons.cpp the skip reasons.
+// The one exception is GpsReadResult::damage, a few words on what is damaged that the reader
+// knows best (Qt's XML error, the FIT file's checksum), which gpslog.cpp puts into its message.
+// A reader keeps the work per fix free of heap allocation, and its memory free of the file's
+// size: it reads the file in pieces (a line at a time, or through a ByteWindow), never the
+// whole file at once.
 
 #include "skiplog.h"
 #include "track.h"
@@ -67,8 +73,8 @@ public:
     const QByteArray &start() const { return startBytes; }
     const GpsLogOptions &options() const { return logOptions; }
 
-    void skip(qint64 lineNumber, const QString &reason) { skips.skip(lineNumber, reason); }
-    void skipAtByte(qint64 offset, const QString &reason) { skips.skipAtByte(offset, reason); }
+    void skip(qint64 lineNumber, SkipReason reason) { skips.skip(lineNumber, reason); }
+    void skipAtByte(qint64 offset, SkipReason reason) { skips.skipAtByte(offset, reason); }
     // For parts that count their skips themselves.
     SkipLog &skipLog() { return skips; }
     // Share of the file read so far, in percent; shown at most twice a second.

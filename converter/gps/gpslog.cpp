@@ -15,22 +15,45 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
-// Tried in this order; the table of delimited text takes any text, so it comes last.
-const std::array<const GpsFormat *, 8> formats = {&kmzFormat,  &gpxFormat,  &tcxFormat,
-                                                  &kmlFormat,  &fitFormat,  &ubxFormat,
-                                                  &nmeaFormat, &tableFormat};
+// A format that is read: its name as the user reads it in the list of formats (the
+// unknown-format error, --help and docs/converter.md), and its recogniser and reader.
+struct ReadableFormat {
+    QString name;
+    const GpsFormat *format;
+    // Its place in that list, which names the common formats first.
+    int listed;
+};
+
+// Tried in this order: the more particular formats first; the table of delimited text takes
+// any text, so it comes last.
+const std::array<ReadableFormat, 8> &readableFormats()
+{
+    static const std::array<ReadableFormat, 8> formats = {{
+        {QStringLiteral("KMZ"), &kmzFormat, 5},
+        {QStringLiteral("GPX"), &gpxFormat, 2},
+        {QStringLiteral("TCX"), &tcxFormat, 3},
+        {QStringLiteral("KML"), &kmlFormat, 4},
+        {QStringLiteral("FIT"), &fitFormat, 6},
+        {QStringLiteral("u-blox UBX (alone or mixed with NMEA)"), &ubxFormat, 7},
+        {QStringLiteral("NMEA 0183"), &nmeaFormat, 1},
+        {QStringLiteral("a table with latitude and longitude columns (named %1 and %2)")
+             .arg(tableLatitudeColumnNames().join(QLatin1Char('/')),
+                  tableLongitudeColumnNames().join(QLatin1Char('/'))),
+         &tableFormat, 8},
+    }};
+    return formats;
+}
 
 const QString role = QStringLiteral("GPS log");
 
 QString unknownFormatError()
 {
-    return QStringLiteral(
-        "The GPS log is none of the formats that are read: NMEA 0183, GPX, TCX, KML, KMZ, FIT, "
-        "u-blox UBX (alone or mixed with NMEA), or a table with latitude and longitude columns "
-        "(named lat/latitude and lon/lng/long/longitude).");
+    return QStringLiteral("The GPS log is none of the formats that are read: %1.")
+        .arg(gpsFormatList());
 }
 
 QString quotedList(const QStringList &names)
@@ -180,12 +203,34 @@ void dropUnwritableTimes(Track &track, SkipLog &skips)
     std::vector<Fix> &fixes = track.mutablePoints();
     const auto kept = std::remove_if(fixes.begin(), fixes.end(),
                                      [](const Fix &fix) { return !isWritableTime(fix.time); });
-    skips.skipCounted(QStringLiteral("time outside the years 1 to 9999"),
-                      qint64(fixes.end() - kept));
+    skips.skipCounted(SkipReason::TimeOutsideWritableYears, qint64(fixes.end() - kept));
     fixes.erase(kept, fixes.end());
 }
 
 } // namespace
+
+QStringList gpsFormatNames()
+{
+    std::vector<const ReadableFormat *> listed;
+    for (const ReadableFormat &format : readableFormats()) {
+        listed.push_back(&format);
+    }
+    std::sort(listed.begin(), listed.end(), [](const ReadableFormat *a, const ReadableFormat *b) {
+        return a->listed < b->listed;
+    });
+    QStringList names;
+    for (const ReadableFormat *format : listed) {
+        names.append(format->name);
+    }
+    return names;
+}
+
+QString gpsFormatList()
+{
+    QStringList names = gpsFormatNames();
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last;
+}
 
 bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &report, Track &track,
                 QString &error)
@@ -204,13 +249,13 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
     const bool text = !start.contains('\0');
     const GpsFormat *format = nullptr;
     QString formatName;
-    for (const GpsFormat *candidate : formats) {
-        if (candidate->content == GpsFormat::Content::Text && !text) {
+    for (const ReadableFormat &candidate : readableFormats()) {
+        if (candidate.format->content == GpsFormat::Content::Text && !text) {
             continue;
         }
-        formatName = candidate->recognize(start);
+        formatName = candidate.format->recognize(start);
         if (!formatName.isEmpty()) {
-            format = candidate;
+            format = candidate.format;
             break;
         }
     }

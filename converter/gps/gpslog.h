@@ -6,6 +6,13 @@
 #include "track.h"
 
 #include <QString>
+#include <QStringList>
+
+// The formats that are read, by the names the user reads in the unknown-format error, in
+// --help and in docs/converter.md, in the order they are listed there.
+QStringList gpsFormatNames();
+// The same as one list in words: "NMEA 0183, GPX, …, or a table with …".
+QString gpsFormatList();
 
 // Reads a GPS log of any format that is read (told apart by content) into a track. On failure
 // `error` says what went wrong and what to do; the summary is reported either way.

@@ -5,23 +5,23 @@
 
 #include <cmath>
 
-const char *GpxTrackBuilder::addPoint(Kind kind, Text latitude, Text longitude, Text time,
-                                      Text elevation)
+std::optional<SkipReason> GpxTrackBuilder::addPoint(Kind kind, Text latitude, Text longitude,
+                                                    Text time, Text elevation)
 {
     if (time.data == nullptr) {
-        return kind == Kind::TrackPoint ? "track point without a time"
-                                        : "route or way point without a time";
+        return kind == Kind::TrackPoint ? SkipReason::TrackPointWithoutTime
+                                        : SkipReason::RouteOrWayPointWithoutTime;
     }
     const std::optional<TimeMs> when = parseXmlDateTime(time.data, time.size);
     if (!when) {
-        return "time not understood";
+        return SkipReason::TimeNotUnderstood;
     }
     const std::optional<double> lat =
         latitude.data != nullptr ? parseXmlNumber(latitude.data, latitude.size) : std::nullopt;
     const std::optional<double> lon =
         longitude.data != nullptr ? parseXmlNumber(longitude.data, longitude.size) : std::nullopt;
     if (!lat || !lon || !isValidPosition(*lat, *lon)) {
-        return "point without a valid position";
+        return SkipReason::PointWithoutValidPosition;
     }
     const std::optional<double> ele =
         elevation.data != nullptr ? parseXmlNumber(elevation.data, elevation.size) : std::nullopt;
@@ -29,5 +29,5 @@ const char *GpxTrackBuilder::addPoint(Kind kind, Text latitude, Text longitude, 
     fix.startsSegment = breakPending;
     breakPending = false;
     track.add(fix);
-    return nullptr;
+    return std::nullopt;
 }

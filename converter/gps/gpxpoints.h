@@ -1,9 +1,11 @@
 #ifndef PENDRIX_GPXPOINTS_H
 #define PENDRIX_GPXPOINTS_H
 
+#include "skipreasons.h"
 #include "track.h"
 
 #include <QtGlobal>
+#include <optional>
 
 // Turns the points of a GPX file into fixes, whichever parser found them: the values come as
 // the bytes of their attribute or element text, without copying.
@@ -20,7 +22,8 @@ public:
     // A new track, track segment or route: the drawn track breaks before its first fix.
     void breakTrack() { breakPending = true; }
     // Adds the point as a fix; else returns why it was skipped.
-    const char *addPoint(Kind kind, Text latitude, Text longitude, Text time, Text elevation);
+    std::optional<SkipReason> addPoint(Kind kind, Text latitude, Text longitude, Text time,
+                                       Text elevation);
 
 private:
     Track &track;

@@ -14,9 +14,10 @@ GpxTrackBuilder::Text text(const ScannedValue &value)
 
 } // namespace
 
-bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, ScannedSkips &skips,
+bool scanGpx(QIODevice &device, Track &track, ScannedSkips &skips,
              const std::function<void(qint64)> &progress)
 {
+    GpxTrackBuilder builder(track);
     // A long description is passed over, however long: only the values are kept.
     XmlScanner xml(device, std::numeric_limits<qint64>::max());
     ScannedValue latitude;
@@ -27,9 +28,9 @@ bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, ScannedSkips &skips,
     int pointLevel = 0; // the depth of the open point, 0 when none is
     qint64 points = 0;
     const auto finishPoint = [&] {
-        if (const char *reason = builder.addPoint(kind, text(latitude), text(longitude), text(time),
-                                                  text(elevation))) {
-            skips.add(xml.lineNumber(), reason);
+        if (const std::optional<SkipReason> reason = builder.addPoint(
+                kind, text(latitude), text(longitude), text(time), text(elevation))) {
+            skips.add(xml.lineNumber(), *reason);
         }
         if (++points % progressEvery == 0) {
             progress(xml.offset());

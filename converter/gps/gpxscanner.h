@@ -10,7 +10,7 @@
 // Reads the points of a GPX file through XmlScanner. Where the scanner gives up it returns
 // false, having handed nothing to `skips`; the caller then reads the file with
 // QXmlStreamReader, which reports any damage precisely. `progress` gets the bytes read so far.
-bool scanGpx(QIODevice &device, GpxTrackBuilder &builder, ScannedSkips &skips,
+bool scanGpx(QIODevice &device, Track &track, ScannedSkips &skips,
              const std::function<void(qint64)> &progress);
 
 #endif

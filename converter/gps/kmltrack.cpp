@@ -89,7 +89,7 @@ private:
         return parseXmlDateTime(bytes.constData(), bytes.size());
     }
     void add(TimeMs time, const Coordinates &at, bool startsSegment);
-    void skip(const char *reason) { source.skip(xml.lineNumber(), QString::fromLatin1(reason)); }
+    void skip(SkipReason reason) { source.skip(xml.lineNumber(), reason); }
 
     XmlGuard guard;
     QXmlStreamReader xml;
@@ -142,9 +142,9 @@ void KmlReader::pair(bool &first)
     const std::optional<TimeMs> &time = whens[whensPaired++];
     const Coordinates &at = coords[coordsPaired++];
     if (!time) {
-        skip("time not understood");
+        skip(SkipReason::TimeNotUnderstood);
     } else if (!at.valid) {
-        skip("point without a valid position");
+        skip(SkipReason::PointWithoutValidPosition);
     } else {
         add(*time, at, first);
         first = false;
@@ -183,10 +183,10 @@ void KmlReader::readTrack()
         return;
     }
     for (std::size_t i = whensPaired; i < whens.size(); ++i) {
-        skip("time without a coordinate");
+        skip(SkipReason::TimeWithoutCoordinate);
     }
     for (std::size_t i = coordsPaired; i < coords.size(); ++i) {
-        skip("coordinate without a time");
+        skip(SkipReason::CoordinateWithoutTime);
     }
 }
 
@@ -255,11 +255,11 @@ void KmlReader::readPlacemark()
         return; // a line, a polygon or a track: no single fix
     }
     if (!hasTime) {
-        skip("placemark without a time stamp");
+        skip(SkipReason::PlacemarkWithoutTimeStamp);
     } else if (!time) {
-        skip("time not understood");
+        skip(SkipReason::TimeNotUnderstood);
     } else if (!point.valid) {
-        skip("point without a valid position");
+        skip(SkipReason::PointWithoutValidPosition);
     } else {
         add(*time, point, false);
     }

@@ -115,7 +115,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
             ++start;
         }
         if (start < size && data[start] != '#') {
-            skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
+            skips.skip(lineNumber, SkipReason::NotNmeaSentence);
         }
         return;
     }
@@ -133,7 +133,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
         const int high = length - star == 3 ? hexValue(sentence[star + 1]) : -1;
         const int low = length - star == 3 ? hexValue(sentence[star + 2]) : -1;
         if (high < 0 || low < 0) {
-            skips.skip(lineNumber, QStringLiteral("damaged checksum"));
+            skips.skip(lineNumber, SkipReason::DamagedChecksum);
             return;
         }
         unsigned char sum = 0;
@@ -141,7 +141,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
             sum ^= static_cast<unsigned char>(sentence[i]);
         }
         if (sum != high * 16 + low) {
-            skips.skip(lineNumber, QStringLiteral("checksum mismatch"));
+            skips.skip(lineNumber, SkipReason::ChecksumMismatch);
             return;
         }
         length = star;
@@ -156,7 +156,7 @@ void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
         }
     }
     if (fields[0].size != 5) {
-        skips.skip(lineNumber, QStringLiteral("not an NMEA sentence"));
+        skips.skip(lineNumber, SkipReason::NotNmeaSentence);
         return;
     }
     addSentence(fields.data(), count, lineNumber);
@@ -174,110 +174,139 @@ NmeaTrackBuilder::Epoch &NmeaTrackBuilder::epochAt(int timeOfDayMs)
 
 void NmeaTrackBuilder::addSentence(const Field *fields, int count, qint64 lineNumber)
 {
-    const Field type{fields[0].data + 2, 3};
-    const auto field = [&](int index) {
-        return index < count ? fields[index] : Field();
-    };
-    const auto skip = [&](const char *reason) {
-        skips.skip(lineNumber, QString::fromLatin1(reason));
-    };
-    const bool rmc = type.is("RMC");
-    const bool gga = type.is("GGA");
-    const bool gll = type.is("GLL");
-    const bool zda = type.is("ZDA");
-    if (!rmc && !gga && !gll && !zda) {
+    const std::optional<SentenceType> type = typeOf(fields[0]);
+    if (!type) {
         return;
     }
-    const Field timeField = field(gll ? 5 : 1);
+    const Sentence sentence{fields, count};
+    const Field timeField = sentence[*type == SentenceType::Gll ? 5 : 1];
     const std::optional<int> time = timeOfDay(timeField.data, timeField.size);
     if (!time) {
-        skip(zda ? "ZDA without a valid time" : "fix without a valid time");
+        skips.skip(lineNumber, *type == SentenceType::Zda ? SkipReason::ZdaWithoutValidTime
+                                                          : SkipReason::FixWithoutValidTime);
         return;
     }
-
-    if (zda) {
-        const std::optional<int> day = digitsValue(field(2).data, field(2).size);
-        const std::optional<int> month = digitsValue(field(3).data, field(3).size);
-        const std::optional<int> year = digitsValue(field(4).data, field(4).size);
-        const std::optional<qint64> date =
-            day && month && year ? dayOf(*year, *month, *day) : std::nullopt;
-        if (!date) {
-            skip("ZDA without a valid date");
-            return;
-        }
-        epochAt(*time).day = date;
-        return;
-    }
-
-    int latitudeField = 2;
-    if (rmc) {
-        if (!field(2).is("A")) {
-            skip("invalid fix (RMC status not A)");
-            return;
-        }
-        latitudeField = 3;
-    } else if (gga) {
-        if (field(6).isEmpty() || field(6).is("0")) {
-            skip("invalid fix (GGA quality 0)");
-            return;
-        }
-    } else if (!field(6).is("A")) {
-        skip("invalid fix (GLL status not A)");
-        return;
+    if (*type == SentenceType::Zda) {
+        addDate(sentence, *time, lineNumber);
     } else {
-        latitudeField = 1;
+        addFix(*type, sentence, *time, lineNumber);
     }
+}
 
-    // "ddmm.mmmm" / "dddmm.mmmm" and the hemisphere letter.
-    const auto coordinate = [&](int index, int degreeDigits, char positive,
-                                char negative) -> std::optional<double> {
-        const Field value = field(index);
-        const Field side = field(index + 1);
-        if (value.size < degreeDigits + 2 || side.size != 1 ||
-            (side.data[0] != positive && side.data[0] != negative)) {
-            return std::nullopt;
-        }
-        const std::optional<int> degrees = digitsValue(value.data, degreeDigits);
-        const std::optional<double> minutes =
-            decimal(value.data + degreeDigits, value.size - degreeDigits);
-        // Exactly 60 minutes is the next whole degree, as tools that round write it.
-        if (!degrees || !minutes || *minutes < 0 || *minutes > 60) {
-            return std::nullopt;
-        }
-        const double result = *degrees + *minutes / 60.0;
-        return side.data[0] == negative ? -result : result;
-    };
-    const std::optional<double> latitude = coordinate(latitudeField, 2, 'N', 'S');
-    const std::optional<double> longitude = coordinate(latitudeField + 2, 3, 'E', 'W');
-    if (!latitude || !longitude || !isValidPosition(*latitude, *longitude)) {
-        skip("fix without a valid position");
+// The sentences read, of any talker ("$GP", "$GN", …); none for the others.
+std::optional<NmeaTrackBuilder::SentenceType> NmeaTrackBuilder::typeOf(const Field &address)
+{
+    const Field type{address.data + 2, 3};
+    if (type.is("RMC")) {
+        return SentenceType::Rmc;
+    }
+    if (type.is("GGA")) {
+        return SentenceType::Gga;
+    }
+    if (type.is("GLL")) {
+        return SentenceType::Gll;
+    }
+    if (type.is("ZDA")) {
+        return SentenceType::Zda;
+    }
+    return std::nullopt;
+}
+
+// ZDA: the date of its epoch.
+void NmeaTrackBuilder::addDate(const Sentence &zda, int timeOfDayMs, qint64 lineNumber)
+{
+    const std::optional<int> day = digitsValue(zda[2].data, zda[2].size);
+    const std::optional<int> month = digitsValue(zda[3].data, zda[3].size);
+    const std::optional<int> year = digitsValue(zda[4].data, zda[4].size);
+    const std::optional<qint64> date =
+        day && month && year ? dayOf(*year, *month, *day) : std::nullopt;
+    if (!date) {
+        skips.skip(lineNumber, SkipReason::ZdaWithoutValidDate);
         return;
     }
-    std::optional<qint64> day;
-    if (rmc) {
-        // "ddmmyy": years 70 to 99 are 19xx, the others 20xx.
-        const Field date = field(9);
-        const std::optional<int> value = date.size == 6 ? digitsValue(date.data, 6) : std::nullopt;
-        if (value) {
-            const int yy = *value % 100;
-            day = dayOf(yy >= 70 ? 1900 + yy : 2000 + yy, *value / 100 % 100, *value / 10000);
-        }
-    }
+    epochAt(timeOfDayMs).day = date;
+}
 
-    Epoch &epoch = epochAt(*time);
+// RMC, GGA or GLL: the position of its epoch, with the altitude of GGA and the date of RMC.
+void NmeaTrackBuilder::addFix(SentenceType type, const Sentence &sentence, int timeOfDayMs,
+                              qint64 lineNumber)
+{
+    if (const std::optional<SkipReason> reason = withoutFix(type, sentence)) {
+        skips.skip(lineNumber, *reason);
+        return;
+    }
+    const int at = type == SentenceType::Rmc ? 3 : type == SentenceType::Gga ? 2 : 1;
+    const std::optional<double> latitude = coordinate(sentence[at], sentence[at + 1], 2, 'N', 'S');
+    const std::optional<double> longitude =
+        coordinate(sentence[at + 2], sentence[at + 3], 3, 'E', 'W');
+    if (!latitude || !longitude || !isValidPosition(*latitude, *longitude)) {
+        skips.skip(lineNumber, SkipReason::FixWithoutValidPosition);
+        return;
+    }
+    Epoch &epoch = epochAt(timeOfDayMs);
     if (!epoch.hasPosition) {
         epoch.hasPosition = true;
         epoch.latitude = *latitude;
         epoch.longitude = *longitude;
     }
-    if (gga) {
-        if (const std::optional<double> altitude = decimal(field(9).data, field(9).size)) {
+    if (type == SentenceType::Gga) {
+        if (const std::optional<double> altitude = decimal(sentence[9].data, sentence[9].size)) {
             epoch.altitude = *altitude;
         }
     }
-    if (day) {
-        epoch.day = day;
+    if (type == SentenceType::Rmc) {
+        if (const std::optional<qint64> day = rmcDay(sentence[9])) {
+            epoch.day = day;
+        }
     }
+}
+
+// Why a sentence carries no fix, by its status or quality field; none when it does.
+std::optional<SkipReason> NmeaTrackBuilder::withoutFix(SentenceType type, const Sentence &sentence)
+{
+    switch (type) {
+    case SentenceType::Rmc:
+        return sentence[2].is("A") ? std::nullopt : std::optional(SkipReason::RmcStatusNotA);
+    case SentenceType::Gga:
+        return sentence[6].isEmpty() || sentence[6].is("0")
+                   ? std::optional(SkipReason::GgaQualityZero)
+                   : std::nullopt;
+    case SentenceType::Gll:
+        return sentence[6].is("A") ? std::nullopt : std::optional(SkipReason::GllStatusNotA);
+    case SentenceType::Zda:
+        break;
+    }
+    return std::nullopt;
+}
+
+// "ddmm.mmmm" / "dddmm.mmmm" and the hemisphere letter.
+std::optional<double> NmeaTrackBuilder::coordinate(const Field &value, const Field &side,
+                                                   int degreeDigits, char positive, char negative)
+{
+    if (value.size < degreeDigits + 2 || side.size != 1 ||
+        (side.data[0] != positive && side.data[0] != negative)) {
+        return std::nullopt;
+    }
+    const std::optional<int> degrees = digitsValue(value.data, degreeDigits);
+    const std::optional<double> minutes =
+        decimal(value.data + degreeDigits, value.size - degreeDigits);
+    // Exactly 60 minutes is the next whole degree, as tools that round write it.
+    if (!degrees || !minutes || *minutes < 0 || *minutes > 60) {
+        return std::nullopt;
+    }
+    const double result = *degrees + *minutes / 60.0;
+    return side.data[0] == negative ? -result : result;
+}
+
+// "ddmmyy": years 70 to 99 are 19xx, the others 20xx.
+std::optional<qint64> NmeaTrackBuilder::rmcDay(const Field &date)
+{
+    const std::optional<int> value = date.size == 6 ? digitsValue(date.data, 6) : std::nullopt;
+    if (!value) {
+        return std::nullopt;
+    }
+    const int yy = *value % 100;
+    return dayOf(yy >= 70 ? 1900 + yy : 2000 + yy, *value / 100 % 100, *value / 10000);
 }
 
 void NmeaTrackBuilder::flushEpoch()

@@ -39,6 +39,13 @@ private:
         bool isEmpty() const { return size == 0; }
         bool is(const char *text) const;
     };
+    // The fields of one sentence, its address first; those past its end read as empty.
+    struct Sentence {
+        const Field *fields;
+        int count;
+        Field operator[](int index) const { return index < count ? fields[index] : Field(); }
+    };
+    enum class SentenceType { Rmc, Gga, Gll, Zda };
     struct Epoch {
         int timeOfDayMs = -1;
         bool hasPosition = false;
@@ -55,6 +62,13 @@ private:
     static constexpr int maxFields = 32;
 
     void addSentence(const Field *fields, int count, qint64 lineNumber);
+    void addDate(const Sentence &zda, int timeOfDayMs, qint64 lineNumber);
+    void addFix(SentenceType type, const Sentence &sentence, int timeOfDayMs, qint64 lineNumber);
+    static std::optional<SentenceType> typeOf(const Field &address);
+    static std::optional<SkipReason> withoutFix(SentenceType type, const Sentence &sentence);
+    static std::optional<double> coordinate(const Field &value, const Field &side, int degreeDigits,
+                                            char positive, char negative);
+    static std::optional<qint64> rmcDay(const Field &date);
     void flushEpoch();
     Epoch &epochAt(int timeOfDayMs);
 

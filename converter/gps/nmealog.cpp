@@ -39,7 +39,7 @@ GpsReadResult readNmea(GpsSource &source, Track &track)
         }
         const qint64 number = lines.lineNumber();
         if (result == LineReader::Result::TooLong) {
-            source.skip(number, QStringLiteral("line too long"));
+            source.skip(number, SkipReason::LineTooLong);
         } else {
             builder.addLine(data, size, number);
         }

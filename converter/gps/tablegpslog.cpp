@@ -17,6 +17,11 @@ QString recognizeTable(const QByteArray & /*start*/)
     return QStringLiteral("delimited text");
 }
 
+// Names of the position columns, compared without case; the first of them a header holds is read.
+const std::array<const char *, 2> latitudeNames = {"lat", "latitude"};
+const std::array<const char *, 4> longitudeNames = {"lon", "lng", "long", "longitude"};
+const std::array<const char *, 4> altitudeNames = {"alt", "altitude", "ele", "elevation"};
+
 // Names of a time column, compared without case. The epoch forms hold seconds, or milliseconds
 // when their name says so or their numbers are too large for seconds.
 const std::array<const char *, 16> timeNames = {
@@ -135,7 +140,8 @@ QString epochUnitOf(const QList<DelimitedLog::Row> &firstRows, const TimeChoice 
     return {};
 }
 
-int firstColumnNamed(const DelimitedLog &log, std::initializer_list<const char *> names)
+template <std::size_t count>
+int firstColumnNamed(const DelimitedLog &log, const std::array<const char *, count> &names)
 {
     for (const char *name : names) {
         const int column = log.columnNamed(name);
@@ -155,9 +161,9 @@ GpsReadResult readTable(GpsSource &source, Track &track)
         result.status = GpsReadResult::Status::NoHeader;
         return result;
     }
-    const int latitude = firstColumnNamed(log, {"lat", "latitude"});
-    const int longitude = firstColumnNamed(log, {"lon", "lng", "long", "longitude"});
-    const int altitude = firstColumnNamed(log, {"alt", "altitude", "ele", "elevation"});
+    const int latitude = firstColumnNamed(log, latitudeNames);
+    const int longitude = firstColumnNamed(log, longitudeNames);
+    const int altitude = firstColumnNamed(log, altitudeNames);
     if (latitude < 0 || longitude < 0) {
         result.status = GpsReadResult::Status::NoPositionColumns;
         return result;
@@ -199,13 +205,13 @@ GpsReadResult readTable(GpsSource &source, Track &track)
         const std::optional<TimeMs> when =
             rowTime(log.timeText(row, time->columns), zone, time->milliseconds);
         if (!when) {
-            source.skip(row.lineNumber, QStringLiteral("time not understood"));
+            source.skip(row.lineNumber, SkipReason::TimeNotUnderstood);
             return;
         }
         const std::optional<double> lat = log.number(row.fields.value(latitude));
         const std::optional<double> lon = log.number(row.fields.value(longitude));
         if (!lat || !lon || !isValidPosition(*lat, *lon)) {
-            source.skip(row.lineNumber, QStringLiteral("no valid position"));
+            source.skip(row.lineNumber, SkipReason::NoValidPosition);
             return;
         }
         const double alt = altitude >= 0
@@ -225,15 +231,30 @@ GpsReadResult readTable(GpsSource &source, Track &track)
     return result;
 }
 
+template <std::size_t count> QStringList nameList(const std::array<const char *, count> &names)
+{
+    QStringList list;
+    for (const char *name : names) {
+        list.append(QString::fromLatin1(name));
+    }
+    return list;
+}
+
 } // namespace
 
 QStringList tableTimeColumnNames()
 {
-    QStringList names;
-    for (const char *name : timeNames) {
-        names.append(QString::fromLatin1(name));
-    }
-    return names;
+    return nameList(timeNames);
+}
+
+QStringList tableLatitudeColumnNames()
+{
+    return nameList(latitudeNames);
+}
+
+QStringList tableLongitudeColumnNames()
+{
+    return nameList(longitudeNames);
 }
 
 const GpsFormat tableFormat{GpsFormat::Content::Text, true, recognizeTable, readTable};

@@ -9,7 +9,10 @@
 // that only its position offers.
 extern const GpsFormat tableFormat;
 
-// The names that make a column the time, in any case.
+// The names that make a column the time, the latitude or the longitude, in any case: what the
+// table is read by and what the messages name.
 QStringList tableTimeColumnNames();
+QStringList tableLatitudeColumnNames();
+QStringList tableLongitudeColumnNames();
 
 #endif

@@ -74,8 +74,8 @@ private:
         if (xml.hasError()) {
             return;
         }
-        if (const char *reason = builder.addPoint(point)) {
-            source.skip(xml.lineNumber(), QString::fromLatin1(reason));
+        if (const std::optional<SkipReason> reason = builder.addPoint(point)) {
+            source.skip(xml.lineNumber(), *reason);
         } else if (++fixes % progressEvery == 0) {
             source.progressAt(device.pos());
         }
@@ -93,19 +93,7 @@ private:
 GpsReadResult readTcx(GpsSource &source, Track &track)
 {
     track.reserveFor(source.size(), bytesPerPoint);
-    ScannedSkips skips;
-    TcxTrackBuilder builder(track);
-    if (scanTcx(source.file(), builder, skips,
-                [&source](qint64 bytes) { source.progressAt(bytes); })) {
-        reportSkips(skips, source);
-        return {};
-    }
-    // Something the scanner leaves to a full XML parser: read again from the start.
-    track.mutablePoints().clear();
-    if (!source.file().seek(0)) {
-        return GpsReadResult::damaged(source.file().errorString(), 0);
-    }
-    return readTcxWithQt(source.file(), source, track);
+    return readXmlGps(source, track, {scanTcx, readTcxWithQt});
 }
 
 } // namespace

@@ -2,25 +2,25 @@
 
 #include "position.h"
 
-const char *TcxTrackBuilder::addPoint(const Point &point)
+std::optional<SkipReason> TcxTrackBuilder::addPoint(const Point &point)
 {
     // Heart rate or cadence alone, as devices write them indoors.
     if (!point.latitude && !point.longitude) {
-        return "trackpoint without a position";
+        return SkipReason::TrackpointWithoutPosition;
     }
     if (!point.hasTime) {
-        return "trackpoint without a time";
+        return SkipReason::TrackpointWithoutTime;
     }
     if (!point.time) {
-        return "time not understood";
+        return SkipReason::TimeNotUnderstood;
     }
     if (!point.latitude || !point.longitude ||
         !isValidPosition(*point.latitude, *point.longitude)) {
-        return "point without a valid position";
+        return SkipReason::PointWithoutValidPosition;
     }
     Fix fix = Fix::at(*point.time, *point.latitude, *point.longitude, point.altitude);
     fix.startsSegment = breakPending;
     breakPending = false;
     track.add(fix);
-    return nullptr;
+    return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #ifndef PENDRIX_TCXPOINTS_H
 #define PENDRIX_TCXPOINTS_H
 
+#include "skipreasons.h"
 #include "timeparse.h"
 #include "track.h"
 
@@ -26,7 +27,7 @@ public:
     // first fix.
     void breakTrack() { breakPending = true; }
     // Adds the point as a fix; else returns why it was skipped.
-    const char *addPoint(const Point &point);
+    std::optional<SkipReason> addPoint(const Point &point);
 
 private:
     Track &track;

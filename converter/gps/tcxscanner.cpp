@@ -12,9 +12,10 @@ std::optional<double> number(const ScannedValue &value)
 
 } // namespace
 
-bool scanTcx(QIODevice &device, TcxTrackBuilder &builder, ScannedSkips &skips,
+bool scanTcx(QIODevice &device, Track &track, ScannedSkips &skips,
              const std::function<void(qint64)> &progress)
 {
+    TcxTrackBuilder builder(track);
     XmlScanner xml(device, longestXmlToken);
     ScannedValue value;
     TcxTrackBuilder::Point point;
@@ -25,8 +26,8 @@ bool scanTcx(QIODevice &device, TcxTrackBuilder &builder, ScannedSkips &skips,
     bool inPosition = false;
     qint64 points = 0;
     const auto finishPoint = [&] {
-        if (const char *reason = builder.addPoint(point)) {
-            skips.add(xml.lineNumber(), reason);
+        if (const std::optional<SkipReason> reason = builder.addPoint(point)) {
+            skips.add(xml.lineNumber(), *reason);
         }
         if (++points % progressEvery == 0) {
             progress(xml.offset());

@@ -10,7 +10,7 @@
 // Reads the trackpoints of a TCX file through XmlScanner. Where the scanner gives up it
 // returns false, having handed nothing to `skips`; the caller then reads the file with
 // QXmlStreamReader. `progress` gets the bytes read so far.
-bool scanTcx(QIODevice &device, TcxTrackBuilder &builder, ScannedSkips &skips,
+bool scanTcx(QIODevice &device, Track &track, ScannedSkips &skips,
              const std::function<void(qint64)> &progress);
 
 #endif

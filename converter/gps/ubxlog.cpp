@@ -311,13 +311,11 @@ GpsReadResult readUbx(GpsSource &source, Track &track)
     SkipLog &skips = source.skipLog();
     const UbxLogResult read = readUbxLog(bytes, source.options().fallbackDay, skips, track,
                                          [&source](qint64 offset) { source.progressAt(offset); });
-    skips.skipCounted(QStringLiteral("NAV-PVT frame without a valid fix"), read.navPvtWithoutFix);
-    skips.skipCounted(QStringLiteral("UBX frame of another kind"), read.otherFrames);
-    skips.skipCounted(QStringLiteral("NAV-PVT frame with a checksum mismatch"), read.badChecksums);
-    skips.skipCounted(QStringLiteral("UBX frame longer than the rest of the file"),
-                      read.framesPastEnd);
-    skips.skipCounted(QStringLiteral("NMEA fix of an epoch that NAV-PVT gave"),
-                      read.nmeaFixesReplaced);
+    skips.skipCounted(SkipReason::NavPvtWithoutFix, read.navPvtWithoutFix);
+    skips.skipCounted(SkipReason::OtherUbxFrame, read.otherFrames);
+    skips.skipCounted(SkipReason::NavPvtChecksumMismatch, read.badChecksums);
+    skips.skipCounted(SkipReason::UbxFramePastEnd, read.framesPastEnd);
+    skips.skipCounted(SkipReason::NmeaFixOfNavPvtEpoch, read.nmeaFixesReplaced);
     GpsReadResult result;
     result.skippedBytes = read.skippedBytes;
     if (read.nmeaWithoutDate) {

@@ -216,7 +216,7 @@ void appendAscii(const QStringRef &text, QByteArray &buffer)
 
 } // namespace
 
-void toLatin1Into(const QStringRef &text, QByteArray &buffer)
+void toAsciiInto(const QStringRef &text, QByteArray &buffer)
 {
     buffer.resize(0);
     appendAscii(text, buffer);
@@ -250,11 +250,27 @@ void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer)
 void reportSkips(const ScannedSkips &skips, GpsSource &source)
 {
     for (const ScannedSkips::Example &skip : skips.firstOnes()) {
-        source.skip(skip.lineNumber, QString::fromLatin1(skip.reason));
+        source.skip(skip.lineNumber, skip.reason);
     }
     for (const auto &[reason, times] : skips.others()) {
-        source.skipLog().skipCounted(QString::fromLatin1(reason), times);
+        source.skipLog().skipCounted(reason, times);
     }
+}
+
+GpsReadResult readXmlGps(GpsSource &source, Track &track, const XmlGpsReaders &readers)
+{
+    ScannedSkips skips;
+    if (readers.scan(source.file(), track, skips,
+                     [&source](qint64 bytes) { source.progressAt(bytes); })) {
+        reportSkips(skips, source);
+        return {};
+    }
+    // Something the scanner leaves to a full XML parser: read again from the start.
+    track.mutablePoints().clear();
+    if (!source.file().seek(0)) {
+        return GpsReadResult::damaged(source.file().errorString(), 0);
+    }
+    return readers.readWithQt(source.file(), source, track);
 }
 
 GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard)

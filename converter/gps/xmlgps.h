@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
+#include <functional>
 #include <optional>
 
 // What the XML GPS formats (GPX, TCX, KML) share.
@@ -37,13 +38,26 @@ std::optional<double> parseXmlNumber(const char *data, int size);
 
 // QXmlStreamReader's text as bytes, into a buffer that is reused from call to call (ASCII is
 // all that numbers and times are made of; anything else becomes '?').
-void toLatin1Into(const QStringRef &text, QByteArray &buffer);
+void toAsciiInto(const QStringRef &text, QByteArray &buffer);
 // The text of the current element, read up to its end tag, into a reused buffer: no string is
 // made for it. The text of child elements is left out.
 void readElementBytes(QXmlStreamReader &xml, QByteArray &buffer);
 
 // Hands the points a lean scanner passed over on to the report, as a full reader would have.
 void reportSkips(const ScannedSkips &skips, GpsSource &source);
+
+// The two ways of reading an XML GPS format: the lean scanner (xmlscanner.h), which returns
+// false where it gives up and has then handed nothing to `skips`, and the full read with
+// QXmlStreamReader, which reads whatever XML holds and words any damage.
+struct XmlGpsReaders {
+    bool (*scan)(QIODevice &device, Track &track, ScannedSkips &skips,
+                 const std::function<void(qint64)> &progress);
+    GpsReadResult (*readWithQt)(QIODevice &device, GpsSource &source, Track &track);
+};
+// Reads the file with the scanner; where it gives up, the fixes it found are dropped and the
+// file is read again from its start with QXmlStreamReader, so that the result is always the
+// full parser's.
+GpsReadResult readXmlGps(GpsSource &source, Track &track, const XmlGpsReaders &readers);
 
 // How a QXmlStreamReader that reads through `guard` ended: at the end, at a limit of the
 // guard, or at damage (where and why).

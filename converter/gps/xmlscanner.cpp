@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <string_view>
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,16 +42,46 @@ bool plain(unsigned char c)
     return classes.plainText[c];
 }
 
-// The bytes of a comment or an attribute value: none of them may be a control character or
-// U+FFFE or U+FFFF. Returns false on such a byte, or on `also` when given.
-bool validCharacters(const char *p, const char *end, char also = 0)
+// The first byte from p on that is not plain text or is `stop`, or `end`. Most of a GPS log
+// is such text, so it is looked at 16 bytes at a time where the processor allows.
+const char *pastPlainText(const char *p, const char *end, char stop)
+{
+#if defined(__SSE2__) && defined(__GNUC__)
+    const auto each = [](char c) {
+        return _mm_set1_epi8(c);
+    };
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const auto is = [&bytes](__m128i c) {
+            return _mm_cmpeq_epi8(bytes, c);
+        };
+        // A control character (unsigned c <= 0x1F as min(c, 0x1F) == c) other than a blank.
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(is(each('\n')), is(each('\t'))), is(each('\r')));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, each(0x1F)), bytes);
+        __m128i special = _mm_andnot_si128(blank, control);
+        special = _mm_or_si128(special, _mm_or_si128(is(each('<')), is(each('&'))));
+        special = _mm_or_si128(special, _mm_or_si128(is(each(']')), is(each(char(0xEF)))));
+        special = _mm_or_si128(special, is(each(stop)));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return p + __builtin_ctz(unsigned(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && plain(static_cast<unsigned char>(*p)) && *p != stop) {
+        ++p;
+    }
+    return p;
+}
+
+// The bytes of a comment: none of them may be a control character or U+FFFE or U+FFFF.
+bool validCharacters(const char *p, const char *end)
 {
     for (; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (plain(c) || c == '<' || c == '&' || c == ']') {
-            if (*p == also && also != 0) {
-                return false;
-            }
             continue;
         }
         if (c == 0xEF) {
@@ -59,6 +92,17 @@ bool validCharacters(const char *p, const char *end, char also = 0)
             continue;
         }
         return false;
+    }
+    return true;
+}
+
+// Whether the `size` bytes at a and b are alike. Names are short: a loop beats a call.
+bool sameBytes(const char *a, const char *b, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
     }
     return true;
 }
@@ -261,13 +305,16 @@ qint64 XmlScanner::lineAt(int position)
     const char *bufferEnd = buffer.constData() + filled;
     // CR LF, a lone LF and a lone CR each end a line.
     if (std::memchr(p, '\r', std::size_t(end - p)) == nullptr) {
+        // Lines of XML are short: one count over the block beats a search per line. The
+        // count per 255 bytes fits a byte, which lets the compiler count many at a time.
         while (p < end) {
-            const void *newline = std::memchr(p, '\n', std::size_t(end - p));
-            if (newline == nullptr) {
-                break;
+            const auto n = int(std::min<std::ptrdiff_t>(end - p, 255));
+            unsigned char newlines = 0;
+            for (int i = 0; i < n; ++i) {
+                newlines += p[i] == '\n' ? 1 : 0;
             }
-            ++line;
-            p = static_cast<const char *>(newline) + 1;
+            line += newlines;
+            p += n;
         }
     } else {
         for (; p < end; ++p) {
@@ -337,9 +384,7 @@ XmlScanner::Step XmlScanner::text(int &position)
     for (;;) {
         const char *from = p;
         if (inside) {
-            while (p < end && plain(static_cast<unsigned char>(*p))) {
-                ++p;
-            }
+            p = pastPlainText(p, end, '<');
         } else {
             while (p < end && isBlank(*p)) {
                 ++p;
@@ -481,9 +526,20 @@ XmlScanner::Step XmlScanner::comment(const char *p, const char *end, int &length
 
 XmlScanner::Step XmlScanner::endTag(const char *p, const char *end, int &length)
 {
+    if (open == 0) {
+        return Step::Unusual;
+    }
+    // Only the open element's name can end it: compared as it stands, its start tag having
+    // shown it a name already.
+    const OpenElement &top = elements[std::size_t(open - 1)];
     const char *name = p + 2;
-    int prefixSize = 0;
-    const int size = qualifiedName(name, end, prefixSize);
+    const int size = top.size;
+    if (end - name <= size) {
+        return Step::NeedMore;
+    }
+    if (!sameBytes(top.name.data(), name, size)) {
+        return Step::Unusual;
+    }
     const char *q = name + size;
     while (q < end && isBlank(*q)) {
         ++q;
@@ -491,13 +547,10 @@ XmlScanner::Step XmlScanner::endTag(const char *p, const char *end, int &length)
     if (q == end) {
         return Step::NeedMore;
     }
-    if (size == 0 || *q != '>' || open == 0) {
+    if (*q != '>') {
         return Step::Unusual;
     }
-    const OpenElement &top = elements[std::size_t(open - 1)];
-    if (top.size != size || std::memcmp(top.name.data(), name, std::size_t(size)) != 0) {
-        return Step::Unusual;
-    }
+    const int prefixSize = top.prefixSize;
     local = {name + prefixSize + (prefixSize > 0 ? 1 : 0),
              size - prefixSize - (prefixSize > 0 ? 1 : 0)};
     prefixCount -= top.prefixes;
@@ -518,6 +571,36 @@ bool XmlScanner::declared(const char *prefix, int size, int declaredHere) const
         }
     }
     return false;
+}
+
+// Moves p to the closing quote of an attribute's value, checking the bytes on the way in one
+// pass. Values are taken as they stand: references in them are left to the full parser.
+XmlScanner::Step XmlScanner::attributeValue(const char *&p, const char *end, char quote)
+{
+    for (;;) {
+        p = pastPlainText(p, end, quote);
+        if (p == end) {
+            return Step::NeedMore;
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        if (*p == quote) {
+            return Step::Done;
+        }
+        if (c == ']') {
+            ++p;
+        } else if (c == 0xEF) {
+            if (end - p < 3) {
+                return Step::NeedMore;
+            }
+            if (static_cast<unsigned char>(p[1]) == 0xBF &&
+                (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE) {
+                return Step::Unusual;
+            }
+            ++p;
+        } else {
+            return Step::Unusual; // '<', '&' or a control character
+        }
+    }
 }
 
 XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &length)
@@ -587,15 +670,10 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
             return Step::Unusual;
         }
         const char quote = *q++;
-        const auto *closing =
-            static_cast<const char *>(std::memchr(q, quote, std::size_t(end - q)));
-        if (closing == nullptr) {
-            return Step::NeedMore;
-        }
-        // Values are taken as they stand: references in them are left to the full parser.
-        if (!validCharacters(q, closing, '<') ||
-            std::memchr(q, '&', std::size_t(closing - q)) != nullptr) {
-            return Step::Unusual;
+        const char *closing = q;
+        const Step value = attributeValue(closing, end, quote);
+        if (value != Step::Done) {
+            return value;
         }
         const Name localName{attribute + prefixSize + (prefixSize > 0 ? 1 : 0),
                              attributeSize - prefixSize - (prefixSize > 0 ? 1 : 0)};
@@ -644,8 +722,14 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
             return Step::Unusual;
         }
         OpenElement &slot = elements[std::size_t(open++)];
-        std::memcpy(slot.name.data(), name, std::size_t(size));
+        // A copy of fixed length is made in place, without a call, where the bytes are there.
+        if (end - name >= std::ptrdiff_t(slot.name.size())) {
+            std::memcpy(slot.name.data(), name, slot.name.size());
+        } else {
+            std::memcpy(slot.name.data(), name, std::size_t(size));
+        }
         slot.size = size;
+        slot.prefixSize = elementPrefix;
         slot.prefixes = declaredHere;
         prefixCount += declaredHere;
     }
@@ -668,10 +752,7 @@ bool XmlScanner::readValue(ScannedValue &value)
         const char *base = buffer.constData();
         const char *p = base + at;
         const char *end = base + filled;
-        const char *q = p;
-        while (q < end && plain(static_cast<unsigned char>(*q))) {
-            ++q;
-        }
+        const char *q = pastPlainText(p, end, '<');
         if (q == end) {
             if (!readMore(at)) {
                 return false;

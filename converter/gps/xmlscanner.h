@@ -1,6 +1,8 @@
 #ifndef PENDRIX_XMLSCANNER_H
 #define PENDRIX_XMLSCANNER_H
 
+#include "skipreasons.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <array>
@@ -37,12 +39,12 @@ class ScannedSkips {
 public:
     struct Example {
         qint64 lineNumber;
-        const char *reason; // a fixed text
+        SkipReason reason;
     };
     // More than the report lists.
     static constexpr std::size_t examplesKept = 16;
 
-    void add(qint64 lineNumber, const char *reason)
+    void add(qint64 lineNumber, SkipReason reason)
     {
         if (examples.size() < examplesKept) {
             examples.push_back({lineNumber, reason});
@@ -51,7 +53,7 @@ public:
         }
     }
     const std::vector<Example> &firstOnes() const { return examples; }
-    const std::map<const char *, qint64> &others() const { return counted; }
+    const std::map<SkipReason, qint64> &others() const { return counted; }
     qint64 total() const
     {
         auto sum = qint64(examples.size());
@@ -63,7 +65,7 @@ public:
 
 private:
     std::vector<Example> examples;
-    std::map<const char *, qint64> counted;
+    std::map<SkipReason, qint64> counted;
 };
 
 class XmlScanner {
@@ -78,10 +80,12 @@ public:
         const char *data = nullptr;
         int size = 0;
 
+        // The length compared is the word's: a constant where it is written out, so that the
+        // compiler compares in place rather than calling memcmp for every tag.
         bool is(const char *word) const
         {
-            return std::strlen(word) == std::size_t(size) &&
-                   std::memcmp(data, word, std::size_t(size)) == 0;
+            const std::size_t length = std::strlen(word);
+            return length == std::size_t(size) && std::memcmp(data, word, length) == 0;
         }
     };
     struct Attribute {
@@ -121,7 +125,8 @@ private:
     struct OpenElement {
         std::array<char, 32> name{};
         int size = 0;
-        int prefixes = 0; // the namespace prefixes it declares
+        int prefixSize = 0; // of its own name, 0 when it has none
+        int prefixes = 0;   // the namespace prefixes it declares
     };
     struct Prefix {
         std::array<char, 32> name{};
@@ -136,6 +141,7 @@ private:
     Step comment(const char *p, const char *end, int &length);
     Step endTag(const char *p, const char *end, int &length);
     Step startTag(const char *p, const char *end, int &length);
+    static Step attributeValue(const char *&p, const char *end, char quote);
     bool declared(const char *prefix, int size, int declaredHere) const;
 
     QIODevice &device;

@@ -85,14 +85,13 @@ bool PxLog::next(Reading &reading)
         const std::optional<TimeMs> time = parseTimestamp(log->timeText(row, timeColumns), zone);
         if (!time) {
             if (countsSkips) {
-                skips.skip(row.lineNumber, QStringLiteral("time not understood"));
+                skips.skip(row.lineNumber, SkipReason::TimeNotUnderstood);
             }
             continue;
         }
         if (!isWritableTime(*time + offset)) {
             if (countsSkips) {
-                skips.skip(row.lineNumber, QStringLiteral("time outside the years 1 to 9999 "
-                                                          "with the time offset"));
+                skips.skip(row.lineNumber, SkipReason::TimeOutsideWritableYearsWithOffset);
             }
             continue;
         }

@@ -35,16 +35,15 @@ QList<QCommandLineOption> ownOptions()
 }
 
 // The parser knows the options and the three paths, for --help.
-void describeUsage(QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+void describeUsage(QCommandLineParser &parser, const QList<QCommandLineOption> &options,
+                   const QString &gpsFormats)
 {
     parser.setApplicationDescription(
         QStringLiteral("Turns a GPS log and a PX log into a KMZ file for map viewers."));
     parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("KMZ"), QStringLiteral("The KMZ file to write."));
-    parser.addPositionalArgument(
-        QStringLiteral("GPS_LOG"),
-        QStringLiteral("The GPS log: NMEA 0183, GPX, TCX, KML, KMZ, FIT, u-blox "
-                       "UBX (alone or with NMEA) or a table."));
+    parser.addPositionalArgument(QStringLiteral("GPS_LOG"),
+                                 QStringLiteral("The GPS log: %1.").arg(gpsFormats));
     parser.addPositionalArgument(QStringLiteral("PX_LOG"),
                                  QStringLiteral("The PX log of readings."));
 }
@@ -103,11 +102,11 @@ bool takeSettings(const QCommandLineParser &parser, CommandLine &result)
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &arguments, const QString &gpsFormats)
 {
     const QList<QCommandLineOption> options = ownOptions();
     QCommandLineParser parser;
-    describeUsage(parser, options);
+    describeUsage(parser, options, gpsFormats);
     CommandLine result;
     result.helpText =
         parser.helpText().trimmed() + QStringLiteral("\n\n") + settingsHelp(settingsFilePath());

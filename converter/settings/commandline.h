@@ -18,7 +18,8 @@ struct CommandLine {
 // Reads `arguments` (the program name first). An argument is an option only when it is one
 // of the converter's options (--help, --version, --name=value); every other argument is a
 // path, even one that starts with "-". There must be three paths: KMZ, GPS log, PX log. The
-// options' values are checked here, so that a bad one is a usage error.
-CommandLine parseCommandLine(const QStringList &arguments);
+// options' values are checked here, so that a bad one is a usage error. `gpsFormats` lists the
+// GPS log formats that are read, in words, for --help (the readers sit in a layer beside this).
+CommandLine parseCommandLine(const QStringList &arguments, const QString &gpsFormats);
 
 #endif

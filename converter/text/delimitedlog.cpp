@@ -72,7 +72,7 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
         const QByteArray trimmed = line.trimmed(); // of a line too long: its start
         if (result == LineReader::Result::TooLong) {
             if (!rewound) {
-                skips.skip(lineNumber, QStringLiteral("line too long"));
+                skips.skip(lineNumber, SkipReason::LineTooLong);
             }
             if (!headerRead && !trimmed.startsWith('#')) {
                 // The header itself: the first row must not silently take its place.

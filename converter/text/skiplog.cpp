@@ -1,6 +1,10 @@
 #include "skiplog.h"
 
-template <typename Example> void SkipLog::record(const QString &reason, const Example &example)
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+template <typename Example> void SkipLog::record(SkipReason reason, const Example &example)
 {
     ++count;
     ++byReason[reason];
@@ -9,19 +13,27 @@ template <typename Example> void SkipLog::record(const QString &reason, const Ex
     }
 }
 
-void SkipLog::skip(qint64 lineNumber, const QString &reason)
+void SkipLog::skip(qint64 lineNumber, SkipReason reason)
 {
-    record(reason,
-           [&] { return QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNumber).arg(reason); });
+    record(reason, [&] {
+        return QStringLiteral("%1:%2: %3")
+            .arg(fileName)
+            .arg(lineNumber)
+            .arg(skipReasonText(reason));
+    });
 }
 
-void SkipLog::skipAtByte(qint64 offset, const QString &reason)
+void SkipLog::skipAtByte(qint64 offset, SkipReason reason)
 {
-    record(reason,
-           [&] { return QStringLiteral("%1, byte %2: %3").arg(fileName).arg(offset).arg(reason); });
+    record(reason, [&] {
+        return QStringLiteral("%1, byte %2: %3")
+            .arg(fileName)
+            .arg(offset)
+            .arg(skipReasonText(reason));
+    });
 }
 
-void SkipLog::skipCounted(const QString &reason, qint64 times)
+void SkipLog::skipCounted(SkipReason reason, qint64 times)
 {
     if (times > 0) {
         count += times;
@@ -34,9 +46,15 @@ QString SkipLog::summary() const
     if (count == 0) {
         return {};
     }
-    QStringList parts;
+    // In the order of their words, so that the summary reads the same whatever the codes.
+    std::vector<std::pair<QString, qint64>> worded;
     for (const auto &[reason, times] : byReason) {
-        parts.append(QStringLiteral("%1 %2").arg(times).arg(reason));
+        worded.emplace_back(skipReasonText(reason), times);
+    }
+    std::sort(worded.begin(), worded.end());
+    QStringList parts;
+    for (const auto &[words, times] : worded) {
+        parts.append(QStringLiteral("%1 %2").arg(times).arg(words));
     }
     return QStringLiteral("%1 %2 skipped: %3")
         .arg(count)

@@ -1,23 +1,26 @@
 #ifndef PENDRIX_SKIPLOG_H
 #define PENDRIX_SKIPLOG_H
 
+#include "skipreasons.h"
+
 #include <QString>
 #include <QStringList>
 #include <map>
 
 // Lines of a log that were passed over, counted by reason, with the first few kept as
-// "file:line: reason" so the user can look them up.
+// "file:line: reason" so the user can look them up. Readers give the reason as a code; it is
+// worded here, when the report is written.
 class SkipLog {
 public:
     explicit SkipLog(QString fileName, int examplesKept = 5)
         : fileName(std::move(fileName)), examplesKept(examplesKept)
     {}
 
-    void skip(qint64 lineNumber, const QString &reason);
+    void skip(qint64 lineNumber, SkipReason reason);
     // For binary logs, whose places are byte offsets ("file, byte 1234: reason").
-    void skipAtByte(qint64 offset, const QString &reason);
+    void skipAtByte(qint64 offset, SkipReason reason);
     // Items a reader only counted, without a place to show.
-    void skipCounted(const QString &reason, qint64 times);
+    void skipCounted(SkipReason reason, qint64 times);
 
     // What was skipped are lines of text (the default), or items of a structured log.
     void setCountsLines(bool lines) { countsLines = lines; }
@@ -28,13 +31,13 @@ public:
     const QStringList &examples() const { return kept; }
 
 private:
-    template <typename Example> void record(const QString &reason, const Example &example);
+    template <typename Example> void record(SkipReason reason, const Example &example);
 
     QString fileName;
     int examplesKept;
     bool countsLines = true;
     qint64 count = 0;
-    std::map<QString, qint64> byReason;
+    std::map<SkipReason, qint64> byReason;
     QStringList kept;
 };
 

@@ -1,56 +1,9 @@
-// libFuzzer target: arbitrary bytes as GPX. Whatever the lean scanner reads to its end, the
-// full XML parser must read to its end too, into the same fixes and the same skips.
+// libFuzzer target: arbitrary bytes as GPX, read by the lean scanner and by QXmlStreamReader.
 #include "gpx.h"
 #include "gpxscanner.h"
-#include "xmlgps.h"
-
-#include <QBuffer>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include "scannedasparsed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
-    QBuffer scanned(&bytes);
-    scanned.open(QIODevice::ReadOnly);
-    Track fast;
-    GpxTrackBuilder builder(fast);
-    ScannedSkips skips;
-    if (!scanGpx(scanned, builder, skips, [](qint64) {})) {
-        return 0;
-    }
-    QFile unused;
-    GpsLogOptions options;
-    SkipLog fastSkips(QStringLiteral("fuzz.gpx"));
-    GpsSource fastSource(unused, QByteArray(), options, fastSkips, [](int) {});
-    reportSkips(skips, fastSource);
-
-    QBuffer parsed(&bytes);
-    parsed.open(QIODevice::ReadOnly);
-    SkipLog fullSkips(QStringLiteral("fuzz.gpx"));
-    GpsSource fullSource(unused, QByteArray(), options, fullSkips, [](int) {});
-    Track full;
-    const GpsReadResult result = readGpxWithQt(parsed, fullSource, full);
-    if (result.status != GpsReadResult::Status::Read) {
-        qFatal("the scanner read what the parser stops at: %s at line %lld",
-               qPrintable(result.damage), result.damagedAt);
-    }
-    if (full.size() != fast.size() || fastSkips.summary() != fullSkips.summary() ||
-        fastSkips.examples() != fullSkips.examples()) {
-        qFatal("fixes %zu and %zu, skips \"%s\" and \"%s\", first \"%s\" and \"%s\"", fast.size(),
-               full.size(), qPrintable(fastSkips.summary()), qPrintable(fullSkips.summary()),
-               qPrintable(fastSkips.examples().join(QLatin1Char(';'))),
-               qPrintable(fullSkips.examples().join(QLatin1Char(';'))));
-    }
-    for (std::size_t i = 0; i < full.size(); ++i) {
-        const Fix &a = fast.points()[i];
-        const Fix &b = full.points()[i];
-        if (a.time != b.time || a.latitudeE7 != b.latitudeE7 || a.longitudeE7 != b.longitudeE7 ||
-            std::memcmp(&a.altitude, &b.altitude, sizeof a.altitude) != 0 ||
-            a.startsSegment != b.startsSegment) {
-            qFatal("fix %zu differs", i);
-        }
-    }
-    return 0;
+    return checkScannedAsParsed(data, size, {scanGpx, readGpxWithQt}, QStringLiteral("fuzz.gpx"));
 }
