@@ -4,8 +4,8 @@
 #include "gpslog.h"
 #include "kmlfieldnames.h"
 #include "kmlwriter.h"
-#include "kmzarchive.h"
 #include "kmzimages.h"
+#include "kmzwriter.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
@@ -79,7 +79,7 @@ private:
     ConversionOptions options;
     SkipLog pxSkips;
     PxLog px;
-    KmzArchive archive;
+    KmzWriter archive;
     Track track;
     QStringList columnNames;
     PxSurvey survey;

@@ -106,7 +106,7 @@ struct GpsReadResult {
         // count is in `undatable`.
         DeviceTimeOnly,
         NoTimeColumn, // a table none of whose columns can be the time; `columns` holds its header
-        // The limits of what is read (xmlguard.h, kmzdocument.h), at line `damagedAt`.
+        // The limits of what is read (xmlguard.h, kmzreader.h), at line `damagedAt`.
         XmlTokenTooLong, // one text, comment, tag or declaration longer than longestXmlToken
         XmlTooDeep,      // elements nested deeper than deepestXmlNesting
         // The KML document in a KMZ, `entry`:

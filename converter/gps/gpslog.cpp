@@ -3,7 +3,7 @@
 #include "fitlog.h"
 #include "gpx.h"
 #include "kmltrack.h"
-#include "kmzdocument.h"
+#include "kmzreader.h"
 #include "nmealog.h"
 #include "tablegpslog.h"
 #include "tcx.h"

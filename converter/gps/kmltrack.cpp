@@ -1,6 +1,6 @@
 #include "kmltrack.h"
 
-#include "kmzdocument.h"
+#include "kmzreader.h"
 #include "position.h"
 #include "readprogress.h"
 #include "textbytes.h"
@@ -274,38 +274,38 @@ GpsReadResult readKml(GpsSource &source, Track &track)
 
 GpsReadResult readKmz(GpsSource &source, Track &track)
 {
-    KmzDocument document(source.file());
+    KmzReader document(source.file());
     GpsReadResult result;
     switch (document.openKml()) {
-    case KmzDocument::Opened::NotAnArchive:
+    case KmzReader::Opened::NotAnArchive:
         result.status = GpsReadResult::Status::NotAnArchive;
         return result;
-    case KmzDocument::Opened::NoKml:
+    case KmzReader::Opened::NoKml:
         result.status = GpsReadResult::Status::NoKmlInArchive;
         return result;
-    case KmzDocument::Opened::Encrypted:
+    case KmzReader::Opened::Encrypted:
         result.status = GpsReadResult::Status::EntryEncrypted;
         break;
-    case KmzDocument::Opened::UnknownMethod:
+    case KmzReader::Opened::UnknownMethod:
         result.status = GpsReadResult::Status::EntryMethod;
         result.damagedAt = document.compressionMethod();
         break;
-    case KmzDocument::Opened::TooLarge:
+    case KmzReader::Opened::TooLarge:
         result.status = GpsReadResult::Status::EntryTooLarge;
         break;
-    case KmzDocument::Opened::Ok: {
+    case KmzReader::Opened::Ok: {
         KmlReader reader(document, source, track,
                          [&document] { return document.archivePosition(); });
         result = reader.read();
         switch (document.problem()) {
-        case KmzDocument::Problem::TooLarge:
+        case KmzReader::Problem::TooLarge:
             result = GpsReadResult::stopped(GpsReadResult::Status::EntryTooLarge, 0);
             break;
-        case KmzDocument::Problem::Checksum:
+        case KmzReader::Problem::Checksum:
             result = GpsReadResult::stopped(GpsReadResult::Status::EntryChecksum, 0);
             break;
-        case KmzDocument::Problem::Damaged:
-        case KmzDocument::Problem::None:
+        case KmzReader::Problem::Damaged:
+        case KmzReader::Problem::None:
             break;
         }
         break;

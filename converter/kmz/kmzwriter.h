@@ -1,5 +1,5 @@
-#ifndef PENDRIX_KMZARCHIVE_H
-#define PENDRIX_KMZARCHIVE_H
+#ifndef PENDRIX_KMZWRITER_H
+#define PENDRIX_KMZWRITER_H
 
 #include <QIODevice>
 #include <QSaveFile>
@@ -9,12 +9,12 @@
 // A zip archive written through QSaveFile: it replaces the file at its path only when
 // commit() succeeds. Until then an existing file stays as it was, and an archive that is
 // dropped without commit leaves nothing behind.
-class KmzArchive {
+class KmzWriter {
 public:
-    explicit KmzArchive(const QString &path);
-    ~KmzArchive();
-    KmzArchive(const KmzArchive &) = delete;
-    KmzArchive &operator=(const KmzArchive &) = delete;
+    explicit KmzWriter(const QString &path);
+    ~KmzWriter();
+    KmzWriter(const KmzWriter &) = delete;
+    KmzWriter &operator=(const KmzWriter &) = delete;
 
     bool open();
     // Starts an entry; what is written to entry() goes into it until the next call or commit.

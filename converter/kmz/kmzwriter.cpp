@@ -1,4 +1,4 @@
-#include "kmzarchive.h"
+#include "kmzwriter.h"
 
 #include "paralleldeflater.h"
 
@@ -10,7 +10,7 @@
 // A compressed entry is deflated on every core while the text for it goes on being produced
 // (see ParallelDeflater), and reaches the archive already compressed; a stored entry goes
 // straight in.
-class KmzArchive::EntryDevice : public QIODevice {
+class KmzWriter::EntryDevice : public QIODevice {
 public:
     EntryDevice(zipFile zip, bool compress) : zip(zip)
     {
@@ -125,9 +125,9 @@ int fileError(voidpf /*opaque*/, voidpf stream)
 
 } // namespace
 
-KmzArchive::KmzArchive(const QString &path) : file(path) {}
+KmzWriter::KmzWriter(const QString &path) : file(path) {}
 
-KmzArchive::~KmzArchive()
+KmzWriter::~KmzWriter()
 {
     if (zip != nullptr) {
         device.reset();
@@ -138,7 +138,7 @@ KmzArchive::~KmzArchive()
     }
 }
 
-bool KmzArchive::open()
+bool KmzWriter::open()
 {
     const QFileInfo target(file.fileName());
     if (target.isDir()) {
@@ -172,7 +172,7 @@ bool KmzArchive::open()
     return true;
 }
 
-bool KmzArchive::beginEntry(const QString &name, bool compress)
+bool KmzWriter::beginEntry(const QString &name, bool compress)
 {
     if (!endEntry()) {
         return false;
@@ -201,12 +201,12 @@ bool KmzArchive::beginEntry(const QString &name, bool compress)
     return true;
 }
 
-QIODevice &KmzArchive::entry()
+QIODevice &KmzWriter::entry()
 {
     return *device;
 }
 
-bool KmzArchive::endEntry()
+bool KmzWriter::endEntry()
 {
     if (!entryOpen) {
         return true;
@@ -222,7 +222,7 @@ bool KmzArchive::endEntry()
     return true;
 }
 
-bool KmzArchive::commit()
+bool KmzWriter::commit()
 {
     if (!endEntry()) {
         return false;
@@ -240,12 +240,12 @@ bool KmzArchive::commit()
     return true;
 }
 
-QString KmzArchive::errorString() const
+QString KmzWriter::errorString() const
 {
     return error;
 }
 
-QString KmzArchive::whyWritingFailed()
+QString KmzWriter::whyWritingFailed()
 {
     if (entryOpen) {
         // Waits for the compressing threads, which are the ones that wrote to the file.
@@ -259,7 +259,7 @@ QString KmzArchive::whyWritingFailed()
     return error;
 }
 
-QString KmzArchive::fileFailure(const QString &otherwise) const
+QString KmzWriter::fileFailure(const QString &otherwise) const
 {
     if (!file.firstWriteError().isEmpty()) {
         return file.firstWriteError();
@@ -267,7 +267,7 @@ QString KmzArchive::fileFailure(const QString &otherwise) const
     return file.error() != QFileDevice::NoError ? file.errorString() : otherwise;
 }
 
-qint64 KmzArchive::size() const
+qint64 KmzWriter::size() const
 {
     return QFileInfo(file.fileName()).size();
 }

@@ -1,4 +1,4 @@
-#include "kmzdocument.h"
+#include "kmzreader.h"
 
 #include <climits>
 #include <unzip.h>
@@ -52,7 +52,7 @@ int archiveError(voidpf /*opaque*/, voidpf /*stream*/)
 
 } // namespace
 
-KmzDocument::~KmzDocument()
+KmzReader::~KmzReader()
 {
     if (entryOpen) {
         unzCloseCurrentFile(zip);
@@ -62,7 +62,7 @@ KmzDocument::~KmzDocument()
     }
 }
 
-KmzDocument::Opened KmzDocument::openKml()
+KmzReader::Opened KmzReader::openKml()
 {
     zlib_filefunc64_def functions{openArchive, readArchive,  writeArchive, tellArchive,
                                   seekArchive, closeArchive, archiveError, &archive};
@@ -108,7 +108,7 @@ KmzDocument::Opened KmzDocument::openKml()
     return Opened::NoKml;
 }
 
-qint64 KmzDocument::readData(char *data, qint64 maxSize)
+qint64 KmzReader::readData(char *data, qint64 maxSize)
 {
     if (trouble != Problem::None || !entryOpen) {
         return -1;

@@ -1,5 +1,5 @@
-#ifndef PENDRIX_KMZDOCUMENT_H
-#define PENDRIX_KMZDOCUMENT_H
+#ifndef PENDRIX_KMZREADER_H
+#define PENDRIX_KMZREADER_H
 
 #include <QFile>
 #include <QIODevice>
@@ -11,7 +11,7 @@ constexpr qint64 largestKmzEntry = qint64{1} << 30;
 
 // The KML document inside a KMZ (the first entry whose name ends in ".kml", as viewers take
 // it), read straight out of the open archive file as it is inflated, never held whole.
-class KmzDocument : public QIODevice {
+class KmzReader : public QIODevice {
 public:
     enum class Opened {
         Ok,
@@ -25,10 +25,10 @@ public:
     // trusted.
     enum class Problem { None, Damaged, TooLarge, Checksum };
 
-    explicit KmzDocument(QFile &archive) : archive(archive) {}
-    ~KmzDocument() override;
-    KmzDocument(const KmzDocument &) = delete;
-    KmzDocument &operator=(const KmzDocument &) = delete;
+    explicit KmzReader(QFile &archive) : archive(archive) {}
+    ~KmzReader() override;
+    KmzReader(const KmzReader &) = delete;
+    KmzReader &operator=(const KmzReader &) = delete;
 
     Opened openKml();
     bool isSequential() const override { return true; }
