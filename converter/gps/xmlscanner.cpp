@@ -615,9 +615,7 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
     if (size == 0 || size > int(OpenElement().name.size()) || (sawRoot && open == 0)) {
         return Step::Unusual;
     }
-    std::array<int, mostAttributes> attributePrefixes{};
-    int count = 0;
-    int declaredHere = 0;
+    TagAttributes tag;
     bool selfClosing = false;
     for (;;) {
         const char *beforeBlanks = q;
@@ -646,100 +644,126 @@ XmlScanner::Step XmlScanner::startTag(const char *p, const char *end, int &lengt
         if (q == beforeBlanks) {
             return Step::Unusual;
         }
-        int prefixSize = 0;
-        const char *attribute = q;
-        const int attributeSize = qualifiedName(q, end, prefixSize);
-        q += attributeSize;
-        while (q < end && isBlank(*q)) {
-            ++q;
+        if (const Step read = attribute(q, end, tag); read != Step::Done) {
+            return read;
         }
-        if (q == end) {
-            return Step::NeedMore;
-        }
-        if (attributeSize == 0 || *q != '=' || count == mostAttributes) {
-            return Step::Unusual;
-        }
-        ++q;
-        while (q < end && isBlank(*q)) {
-            ++q;
-        }
-        if (q == end) {
-            return Step::NeedMore;
-        }
-        if (*q != '"' && *q != '\'') {
-            return Step::Unusual;
-        }
-        const char quote = *q++;
-        const char *closing = q;
-        const Step value = attributeValue(closing, end, quote);
-        if (value != Step::Done) {
-            return value;
-        }
-        const Name localName{attribute + prefixSize + (prefixSize > 0 ? 1 : 0),
-                             attributeSize - prefixSize - (prefixSize > 0 ? 1 : 0)};
-        const Name prefix{attribute, prefixSize};
-        if (prefix.is("xmlns")) {
-            // A prefix declared: not xml or xmlns, and not to nothing.
-            if (localName.is("xml") || localName.is("xmlns") || closing == q ||
-                localName.size > int(Prefix().name.size()) ||
-                prefixCount + declaredHere == deepestNesting) {
-                return Step::Unusual;
-            }
-            const int index = prefixCount + declaredHere++;
-            Prefix &slot = prefixes[std::size_t(index)];
-            std::memcpy(slot.name.data(), localName.data, std::size_t(localName.size));
-            slot.size = localName.size;
-        }
-        for (int i = 0; i < count; ++i) {
-            const Name &other = attributeList[std::size_t(i)].name;
-            if (other.size == localName.size &&
-                std::memcmp(other.data, localName.data, std::size_t(localName.size)) == 0) {
-                return Step::Unusual; // perhaps twice the same: the full parser tells
-            }
-        }
-        attributePrefixes[std::size_t(count)] = prefixSize;
-        attributeList[std::size_t(count++)] = {localName, prefixSize > 0, q, int(closing - q)};
-        q = closing + 1;
     }
-
-    // The prefixes used must be declared, here or around.
-    if (elementPrefix > 0 &&
-        (Name{name, elementPrefix}.is("xmlns") || Name{name, elementPrefix}.is("xml") ||
-         !declared(name, elementPrefix, declaredHere))) {
+    if (!prefixesDeclared(name, elementPrefix, tag) ||
+        (!selfClosing && !openElement(name, end, size, elementPrefix, tag.declaredHere))) {
         return Step::Unusual;
-    }
-    for (int i = 0; i < count; ++i) {
-        const int prefixSize = attributePrefixes[std::size_t(i)];
-        const Name &attributeName = attributeList[std::size_t(i)].name;
-        const char *qualified = attributeName.data - prefixSize - 1;
-        if (prefixSize > 0 && !Name{qualified, prefixSize}.is("xmlns") &&
-            !declared(qualified, prefixSize, declaredHere)) {
-            return Step::Unusual;
-        }
-    }
-    if (!selfClosing) {
-        if (open == deepestNesting) {
-            return Step::Unusual;
-        }
-        OpenElement &slot = elements[std::size_t(open++)];
-        // A copy of fixed length is made in place, without a call, where the bytes are there.
-        if (end - name >= std::ptrdiff_t(slot.name.size())) {
-            std::memcpy(slot.name.data(), name, slot.name.size());
-        } else {
-            std::memcpy(slot.name.data(), name, std::size_t(size));
-        }
-        slot.size = size;
-        slot.prefixSize = elementPrefix;
-        slot.prefixes = declaredHere;
-        prefixCount += declaredHere;
     }
     sawRoot = true;
     local = {name + elementPrefix + (elementPrefix > 0 ? 1 : 0),
              size - elementPrefix - (elementPrefix > 0 ? 1 : 0)};
     closesItself = selfClosing;
-    attributes = count;
+    attributes = tag.count;
     length = int(q - p);
     return Step::Done;
+}
+
+// One attribute of a start tag, from its name past its closing quote.
+XmlScanner::Step XmlScanner::attribute(const char *&q, const char *end, TagAttributes &tag)
+{
+    int prefixSize = 0;
+    const char *attributeName = q;
+    const int attributeSize = qualifiedName(q, end, prefixSize);
+    q += attributeSize;
+    while (q < end && isBlank(*q)) {
+        ++q;
+    }
+    if (q == end) {
+        return Step::NeedMore;
+    }
+    if (attributeSize == 0 || *q != '=' || tag.count == mostAttributes) {
+        return Step::Unusual;
+    }
+    ++q;
+    while (q < end && isBlank(*q)) {
+        ++q;
+    }
+    if (q == end) {
+        return Step::NeedMore;
+    }
+    if (*q != '"' && *q != '\'') {
+        return Step::Unusual;
+    }
+    const char quote = *q++;
+    const char *closing = q;
+    const Step value = attributeValue(closing, end, quote);
+    if (value != Step::Done) {
+        return value;
+    }
+    const Name localName{attributeName + prefixSize + (prefixSize > 0 ? 1 : 0),
+                         attributeSize - prefixSize - (prefixSize > 0 ? 1 : 0)};
+    if (Name{attributeName, prefixSize}.is("xmlns") &&
+        !declarePrefix(localName, closing == q, tag.declaredHere)) {
+        return Step::Unusual;
+    }
+    for (int i = 0; i < tag.count; ++i) {
+        const Name &other = attributeList[std::size_t(i)].name;
+        if (other.size == localName.size &&
+            std::memcmp(other.data, localName.data, std::size_t(localName.size)) == 0) {
+            return Step::Unusual; // perhaps twice the same: the full parser tells
+        }
+    }
+    tag.prefixSizes[std::size_t(tag.count)] = prefixSize;
+    attributeList[std::size_t(tag.count++)] = {localName, prefixSize > 0, q, int(closing - q)};
+    q = closing + 1;
+    return Step::Done;
+}
+
+// A prefix declared by xmlns:name: not xml or xmlns, and not to nothing.
+bool XmlScanner::declarePrefix(const Name &name, bool toNothing, int &declaredHere)
+{
+    if (name.is("xml") || name.is("xmlns") || toNothing || name.size > int(Prefix().name.size()) ||
+        prefixCount + declaredHere == deepestNesting) {
+        return false;
+    }
+    const int index = prefixCount + declaredHere++;
+    Prefix &slot = prefixes[std::size_t(index)];
+    std::memcpy(slot.name.data(), name.data, std::size_t(name.size));
+    slot.size = name.size;
+    return true;
+}
+
+// The prefixes a start tag uses must be declared, in it or around it.
+bool XmlScanner::prefixesDeclared(const char *name, int elementPrefix,
+                                  const TagAttributes &tag) const
+{
+    if (elementPrefix > 0 &&
+        (Name{name, elementPrefix}.is("xmlns") || Name{name, elementPrefix}.is("xml") ||
+         !declared(name, elementPrefix, tag.declaredHere))) {
+        return false;
+    }
+    for (int i = 0; i < tag.count; ++i) {
+        const int prefixSize = tag.prefixSizes[std::size_t(i)];
+        const char *qualified = attributeList[std::size_t(i)].name.data - prefixSize - 1;
+        if (prefixSize > 0 && !Name{qualified, prefixSize}.is("xmlns") &&
+            !declared(qualified, prefixSize, tag.declaredHere)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XmlScanner::openElement(const char *name, const char *end, int size, int prefixSize,
+                             int declaredHere)
+{
+    if (open == deepestNesting) {
+        return false;
+    }
+    OpenElement &slot = elements[std::size_t(open++)];
+    // A copy of fixed length is made in place, without a call, where the bytes are there.
+    if (end - name >= std::ptrdiff_t(slot.name.size())) {
+        std::memcpy(slot.name.data(), name, slot.name.size());
+    } else {
+        std::memcpy(slot.name.data(), name, std::size_t(size));
+    }
+    slot.size = size;
+    slot.prefixSize = prefixSize;
+    slot.prefixes = declaredHere;
+    prefixCount += declaredHere;
+    return true;
 }
 
 bool XmlScanner::readValue(ScannedValue &value)

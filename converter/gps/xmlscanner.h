@@ -132,6 +132,12 @@ private:
         std::array<char, 32> name{};
         int size = 0;
     };
+    // The attributes of the start tag being read.
+    struct TagAttributes {
+        int count = 0;
+        int declaredHere = 0; // namespace prefixes
+        std::array<int, mostAttributes> prefixSizes{};
+    };
 
     bool readMore(int keepFrom);
     qint64 lineAt(int position);
@@ -141,6 +147,10 @@ private:
     Step comment(const char *p, const char *end, int &length);
     Step endTag(const char *p, const char *end, int &length);
     Step startTag(const char *p, const char *end, int &length);
+    Step attribute(const char *&q, const char *end, TagAttributes &tag);
+    bool declarePrefix(const Name &name, bool toNothing, int &declaredHere);
+    bool prefixesDeclared(const char *name, int elementPrefix, const TagAttributes &tag) const;
+    bool openElement(const char *name, const char *end, int size, int prefixSize, int declaredHere);
     static Step attributeValue(const char *&p, const char *end, char quote);
     bool declared(const char *prefix, int size, int declaredHere) const;
 
