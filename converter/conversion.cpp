@@ -1,7 +1,9 @@
 #include "conversion.h"
 
 #include "colorbands.h"
+#include "diskfile.h"
 #include "gpslog.h"
+#include "inputfile.h"
 #include "kmlfieldnames.h"
 #include "kmlwriter.h"
 #include "kmzimages.h"
@@ -24,14 +26,6 @@ constexpr int progressEvery = 4096;
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-bool samePath(const QString &a, const QString &b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    return first.exists() && second.exists() &&
-           first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 QString readingName(TimeMs time, const QString &channelName, const QByteArray &value)
@@ -110,18 +104,32 @@ StepError Conversion::run()
     return std::nullopt;
 }
 
+// The KMZ is compared with the inputs by what the file is, not by its name: a hard link or a
+// bind mount leads to the same file under another path.
 StepError Conversion::checkPaths()
 {
     if (options.kmzPath.isEmpty()) {
         return QStringLiteral("No KMZ file to write was given. Choose the output KMZ file and "
                               "try again.");
     }
+    const DiskFile kmz = diskFile(options.kmzPath);
+    if (kmz.kind == DiskFile::Kind::Other) {
+        // Replacing it would put a file where the system or another program expects a device
+        // or a pipe.
+        return QStringLiteral("The KMZ file %1 %2. Choose another output file.")
+            .arg(shown(options.kmzPath), notRegularFileText());
+    }
     for (const QString &input : {options.gpsPath, options.pxPath}) {
-        if (samePath(options.kmzPath, input)) {
+        if (kmz.isSameFileAs(diskFile(input))) {
             return QStringLiteral("The KMZ file %1 is one of the input logs; writing it would "
                                   "destroy the log. Choose another output file.")
                 .arg(shown(options.kmzPath));
         }
+    }
+    if (kmz.isSameFileAs(diskFile(settingsFilePath()))) {
+        return QStringLiteral("The KMZ file %1 is the converter's settings file; writing it "
+                              "would destroy the settings. Choose another output file.")
+            .arg(shown(options.kmzPath));
     }
     return std::nullopt;
 }
@@ -358,6 +366,9 @@ StepError Conversion::writeEntries()
     KmlWriter kml(&archive.entry());
     kml.begin(QFileInfo(options.pxPath).fileName(), bands, legend ? legend->size : QSize());
     kml.writeTrack(track.points(), options.limits.maxGap);
+    if (kml.hasError()) {
+        return archive.whyWritingFailed();
+    }
     kml.beginReadings();
     if (StepError error = writeReadings(kml, fields.names, channelName())) {
         return error;
@@ -395,6 +406,9 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         }
         kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
                          fieldNames, reading.fields);
+        if (kml.hasError()) {
+            return archive.whyWritingFailed();
+        }
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("Writing the KMZ"), px.percentRead());
         }

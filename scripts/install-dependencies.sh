@@ -5,7 +5,8 @@
 # readers to read; the locales, for reading numbers under a locale whose decimal separator is a
 # comma; Node.js with the npm packages of tests/npm, and unzip, for reading the KMZ's doc.kml
 # against the OGC KML 2.2 schema and through togeojson, as web maps read it; Python, which makes
-# the large hostile inputs of scripts/check-hostile-inputs.sh).
+# the large hostile inputs of scripts/check-hostile-inputs.sh; bindfs, a FUSE folder without
+# unnamed temporary files, like a FAT stick's, for the tests of interrupted runs).
 # With --windows, what the Windows cross build, its packages and its tests under Wine need
 # (scripts/build-windows.sh, scripts/build-qt-windows.sh, scripts/check-windows.sh).
 set -euo pipefail
@@ -26,7 +27,7 @@ packages=(
 for option in "$@"; do
     case $option in
     --tests)
-        packages+=(gdal-bin gpsbabel locales-all unzip python3)
+        packages+=(gdal-bin gpsbabel locales-all unzip python3 bindfs)
         # Any Node.js and npm already on the machine will do.
         command -v node >/dev/null || packages+=(nodejs)
         command -v npm >/dev/null || packages+=(npm)

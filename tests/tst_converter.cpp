@@ -18,8 +18,12 @@
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -165,7 +169,12 @@ private slots:
     void ownKmzReadsBackAsGpsLog();
     void oneHugeLineIsNoFix();
     void tenThousandColumns();
+    void fullDiskKeepsTheOldKmz_data();
     void fullDiskKeepsTheOldKmz();
+    void outputThatMustNotBeReplaced_data();
+    void outputThatMustNotBeReplaced();
+    void interruptedRunsLeaveNothing_data();
+    void interruptedRunsLeaveNothing();
     void hostileInputs_data();
     void hostileInputs();
     void pathsAreBytes();
@@ -695,19 +704,52 @@ void ConverterTest::tenThousandColumns()
     QCOMPARE(kml.readings.first().data.value(QStringLiteral("c9999")), QStringLiteral("9999"));
 }
 
+void ConverterTest::fullDiskKeepsTheOldKmz_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("the example drive") << false;
+    // Some 470 KB of KML a reading, 2,000 readings: a run that went on after the first failed
+    // write would keep the gigabyte it could not write.
+    QTest::newRow("wide readings") << true;
+}
+
 void ConverterTest::fullDiskKeepsTheOldKmz()
 {
 #ifdef PENDRIX_WITHOUT_FILE_SIZE_LIMIT
     QSKIP("The full disk is a file-size limit set by a Linux shell: the test "
           "tst_converter_fulldisk, disabled in this build, stands for this one.");
-#endif
+#else
+    QFETCH(bool, wide);
     QTemporaryDir dir;
     const QString kmz = dir.filePath(QStringLiteral("drive.kmz"));
     QVERIFY(writeFile(kmz, "earlier result"));
+    QString gps = QStringLiteral(EXAMPLES_DIR "/drive-gps.txt");
+    QString px = QStringLiteral(EXAMPLES_DIR "/drive-px.txt");
+    if (wide) {
+        constexpr int readings = 2000;
+        constexpr int columns = 2000;
+        gps = dir.filePath(QStringLiteral("gps.txt"));
+        px = dir.filePath(QStringLiteral("px.txt"));
+        QVERIFY(writeFile(gps, nmeaLog(readings + 10)));
+        QByteArray log = "time";
+        for (int column = 0; column < columns; ++column) {
+            log += ',' + QByteArray::number(column).rightJustified(200, 'c');
+        }
+        QByteArray values;
+        for (int column = 0; column < columns; ++column) {
+            values += ",1";
+        }
+        for (int second = 0; second < readings; ++second) {
+            const int t = 36000 + second;
+            log += "\n2026-06-03T" + QByteArray::number(t / 3600).rightJustified(2, '0') + ':' +
+                   QByteArray::number(t / 60 % 60).rightJustified(2, '0') + ':' +
+                   QByteArray::number(t % 60).rightJustified(2, '0') + 'Z' + values;
+        }
+        QVERIFY(writeFile(px, log + '\n'));
+    }
 
-    const Run run = runConverter({kmz, QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
-                                  QStringLiteral(EXAMPLES_DIR "/drive-px.txt")},
-                                 QString(), 16);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const Run run = runConverter({kmz, gps, px}, QString(), 16);
     QCOMPARE(run.exitCode, 1);
     // Why, in the words of the file's own error.
     QVERIFY2(run.output.contains(QStringLiteral("Error: Writing the KMZ file")),
@@ -715,7 +757,196 @@ void ConverterTest::fullDiskKeepsTheOldKmz()
     QVERIFY2(run.output.contains(QStringLiteral(" failed: File too large. Nothing was written")),
              qPrintable(run.output));
     QCOMPARE(readFile(kmz), QByteArray("earlier result"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drive.kmz"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    if (wide) {
+        // The largest of the test's converter runs so far, this one among them.
+        rusage usage{};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+        const long peakMb = usage.ru_maxrss / 1024;
+        QVERIFY2(peakMb < 400, qPrintable(QStringLiteral("%1 MB").arg(peakMb)));
+    }
+#endif
+}
+
+// The KMZ replaces whatever is at its path, so the path must not lead to a file that is not
+// the user's output: an input log or the settings file under any name, or something that is
+// not a file at all.
+void ConverterTest::outputThatMustNotBeReplaced_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message"); // <kmz> stands for the KMZ path
+
+    const QString input = QStringLiteral("Error: The KMZ file <kmz> is one of the input logs; "
+                                         "writing it would destroy the log.");
+    const QString settings = QStringLiteral("Error: The KMZ file <kmz> is the converter's "
+                                            "settings file; writing it would destroy the "
+                                            "settings.");
+    const QString notRegular = QStringLiteral(
+        "Error: The KMZ file <kmz> is not a regular file (it is a pipe, a device or a socket). "
+        "Choose another output file.");
+    QTest::newRow("hard link to the PX log") << "px hard link" << input;
+    QTest::newRow("symbolic link to the GPS log") << "gps symbolic link" << input;
+    QTest::newRow("PX log through a bind mount") << "px bind mount" << input;
+    QTest::newRow("settings file") << "settings" << settings;
+    QTest::newRow("hard link to the settings file") << "settings hard link" << settings;
+    QTest::newRow("named pipe") << "pipe" << notRegular;
+    QTest::newRow("device") << "device" << notRegular;
+}
+
+void ConverterTest::outputThatMustNotBeReplaced()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+#ifndef Q_OS_UNIX
+    if (output != QLatin1String("settings")) {
+        QSKIP("Links, bind mounts, pipes and device nodes are made here the Unix way.");
+    }
+#endif
+    QTemporaryDir dir;
+    const QString configHome = dir.filePath(QStringLiteral("config"));
+    const TestSettingsFile settings(configHome);
+    QVERIFY(QDir().mkpath(QFileInfo(settings.path).absolutePath()));
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    const QByteArray gpsContent = nmeaLog(30);
+    const QByteArray pxContent = "time,cps\n2026-06-03T10:00:05Z,1\n";
+    const QByteArray iniContent = "palette=magma\n";
+    QVERIFY(writeFile(gps, gpsContent));
+    QVERIFY(writeFile(px, pxContent));
+    QVERIFY(writeFile(settings.path, iniContent));
+
+    QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QString unmount;
+    const auto cleanUp = qScopeGuard([&unmount] {
+        if (!unmount.isEmpty()) {
+            QProcess::execute(QStringLiteral("umount"), {unmount});
+        }
+    });
+#ifdef Q_OS_UNIX
+    const QByteArray kmzBytes = QFile::encodeName(kmz);
+    if (output == QLatin1String("px hard link")) {
+        QCOMPARE(::link(QFile::encodeName(px).constData(), kmzBytes.constData()), 0);
+    } else if (output == QLatin1String("gps symbolic link")) {
+        QVERIFY(QFile::link(gps, kmz));
+    } else if (output == QLatin1String("settings hard link")) {
+        QCOMPARE(::link(QFile::encodeName(settings.path).constData(), kmzBytes.constData()), 0);
+    } else if (output == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(kmzBytes.constData(), 0600), 0);
+    } else if (output == QLatin1String("device")) {
+        // A node of its own for /dev/null, so that a failure replaces this one, not the
+        // system's.
+        if (::mknod(kmzBytes.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            QSKIP("Making a device node needs root.");
+        }
+    } else if (output == QLatin1String("px bind mount")) {
+        const QString mountPoint = dir.filePath(QStringLiteral("mounted"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("--bind"), dir.path(), mountPoint}) != 0) {
+            QSKIP("A bind mount needs root and a system that allows it.");
+        }
+        unmount = mountPoint;
+        kmz = mountPoint + QStringLiteral("/px.txt");
+    }
+#endif
+    if (output == QLatin1String("settings")) {
+        kmz = settings.path;
+    }
+    const QFileInfo before(kmz);
+
+    const Run run = runConverter({kmz, gps, px}, configHome);
+    QCOMPARE(run.exitCode, 1);
+    message.replace(QStringLiteral("<kmz>"), QDir::toNativeSeparators(kmz));
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QCOMPARE(readFile(gps), gpsContent);
+    QCOMPARE(readFile(px), pxContent);
+    QCOMPARE(readFile(settings.path), iniContent);
+    const QFileInfo after(kmz);
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+}
+
+void ConverterTest::interruptedRunsLeaveNothing_data()
+{
+    QTest::addColumn<int>("signalNumber");
+#ifdef Q_OS_UNIX
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("kill") << SIGTERM;
+    // The window's Abort: nothing can be done on the way out, so the next run into the folder
+    // cleans up.
+    QTest::newRow("kill -9") << SIGKILL;
+#endif
+}
+
+// On a folder whose file system has no unnamed files (FAT sticks, network shares, FUSE) the KMZ
+// is written under a name of the converter's own while the run goes on.
+void ConverterTest::interruptedRunsLeaveNothing()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Signals and FUSE are Unix's.");
+#else
+    QFETCH(int, signalNumber);
+    if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty()) {
+        QSKIP("bindfs is not installed (scripts/install-dependencies.sh --tests installs it).");
+    }
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    const QString stick = dir.filePath(QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(disk) && QDir().mkpath(stick));
+    if (QProcess::execute(QStringLiteral("bindfs"), {disk, stick}) != 0) {
+        QSKIP("This system does not allow FUSE mounts.");
+    }
+    const auto unmount =
+        qScopeGuard([&stick] { QProcess::execute(QStringLiteral("umount"), {stick}); });
+
+    // Wide readings, which take seconds to write.
+    constexpr int readings = 2000;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(gps, nmeaLog(readings + 10)));
+    QByteArray log = "time";
+    QByteArray values;
+    for (int column = 0; column < 2000; ++column) {
+        log += ",column " + QByteArray::number(column).rightJustified(100, '0');
+        values += ",1";
+    }
+    for (int second = 0; second < readings; ++second) {
+        log += "\n" + QByteArray::number(1780480800 + second) + values;
+    }
+    QVERIFY(writeFile(px, log + '\n'));
+    const QString kmz = stick + QStringLiteral("/out.kmz");
+    QVERIFY(writeFile(kmz, "earlier result"));
+    const auto partialFiles = [&disk] {
+        return QDir(disk).entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden);
+    };
+
+    QProcess converter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), emptyConfigHome());
+    converter.setProcessEnvironment(environment);
+    converter.start(QStringLiteral(CONVERTER_EXE), {kmz, gps, px});
+    QByteArray output;
+    while (!output.contains("\nWriting ") && converter.waitForReadyRead(30000 * slowdown)) {
+        output += converter.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains("\nWriting "), output.constData());
+    QCOMPARE(partialFiles().size(), 1);
+    QCOMPARE(::kill(pid_t(converter.processId()), signalNumber), 0);
+    QVERIFY(converter.waitForFinished(30000 * slowdown));
+    QCOMPARE(converter.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readFile(kmz), QByteArray("earlier result"));
+
+    if (signalNumber == SIGKILL) {
+        const QStringList left = partialFiles();
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left[0].startsWith(QStringLiteral("out.kmz.PendrixToKMZ-")), qPrintable(left[0]));
+        const QString small = dir.filePath(QStringLiteral("small.txt"));
+        QVERIFY(writeFile(small, "time,cps\n2026-06-03T10:00:05Z,1\n"));
+        const Run next = runConverter({stick + QStringLiteral("/other.kmz"), gps, small});
+        QVERIFY2(next.exitCode == 0, qPrintable(next.output));
+    }
+    QCOMPARE(partialFiles(), QStringList());
+#endif
 }
 
 void ConverterTest::hostileInputs_data()

@@ -314,6 +314,9 @@ void KmlWriter::beginReadings()
 void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
                              const QStringList &fieldNames, const QList<QByteArray> &values)
 {
+    if (writeFailed) {
+        return;
+    }
     takeWrittenText();
     if (fieldNames != escapedNamesOf) {
         escapedNamesOf = fieldNames;
@@ -386,6 +389,9 @@ void KmlWriter::passOn(bool all)
 {
     constexpr int enough = 256 * 1024;
     if (writeFailed) {
+        // Nothing more reaches the device, so nothing more is kept for it.
+        pending.resize(0);
+        bytes.resize(0);
         return;
     }
     if (pending.size() >= enough || all) {

@@ -43,6 +43,8 @@ public:
                       const QStringList &fieldNames, const QList<QByteArray> &values);
     void end();
 
+    // True from the first write the device refused; what is written after it is dropped, and
+    // the caller should stop.
     bool hasError() const { return writeFailed; }
 
 private:

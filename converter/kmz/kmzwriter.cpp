@@ -67,7 +67,7 @@ private:
 
 namespace {
 
-// minizip's file functions, bound to the QSaveFile passed as `opaque`.
+// minizip's file functions, bound to the file passed as `opaque`.
 voidpf openFile(voidpf opaque, const void * /*name*/, int /*mode*/)
 {
     return opaque;
@@ -80,7 +80,7 @@ uLong readFile(voidpf /*opaque*/, voidpf /*stream*/, void * /*buffer*/, uLong /*
 
 uLong writeFile(voidpf /*opaque*/, voidpf stream, const void *buffer, uLong size)
 {
-    auto *file = static_cast<QSaveFile *>(stream);
+    auto *file = static_cast<QFile *>(stream);
     const auto *data = static_cast<const char *>(buffer);
     auto left = qint64(size);
     // After a short write (the disk filled up) one more write fails, and gives the reason.
@@ -97,12 +97,12 @@ uLong writeFile(voidpf /*opaque*/, voidpf stream, const void *buffer, uLong size
 
 ZPOS64_T tellFile(voidpf /*opaque*/, voidpf stream)
 {
-    return ZPOS64_T(static_cast<QSaveFile *>(stream)->pos());
+    return ZPOS64_T(static_cast<QFile *>(stream)->pos());
 }
 
 long seekFile(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin)
 {
-    auto *file = static_cast<QSaveFile *>(stream);
+    auto *file = static_cast<QFile *>(stream);
     auto target = qint64(offset);
     if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
         target += file->pos();
@@ -120,12 +120,12 @@ int closeFile(voidpf /*opaque*/, voidpf /*stream*/)
 
 int fileError(voidpf /*opaque*/, voidpf stream)
 {
-    return static_cast<QSaveFile *>(stream)->error() == QFileDevice::NoError ? 0 : 1;
+    return static_cast<QFile *>(stream)->error() == QFileDevice::NoError ? 0 : 1;
 }
 
 } // namespace
 
-KmzWriter::KmzWriter(const QString &path) : file(path) {}
+KmzWriter::KmzWriter(const QString &path, PartialFile::Naming naming) : file(path, naming) {}
 
 KmzWriter::~KmzWriter()
 {
@@ -133,14 +133,12 @@ KmzWriter::~KmzWriter()
         device.reset();
         zipClose(static_cast<zipFile>(zip), nullptr);
     }
-    if (file.isOpen()) {
-        file.cancelWriting();
-    }
+    file.cancelWriting();
 }
 
 bool KmzWriter::open()
 {
-    const QFileInfo target(file.fileName());
+    const QFileInfo target(file.targetPath());
     if (target.isDir()) {
         error = QStringLiteral("it is a folder");
         return false;
@@ -269,5 +267,5 @@ QString KmzWriter::fileFailure(const QString &otherwise) const
 
 qint64 KmzWriter::size() const
 {
-    return QFileInfo(file.fileName()).size();
+    return QFileInfo(file.targetPath()).size();
 }

@@ -1,17 +1,19 @@
 #ifndef PENDRIX_KMZWRITER_H
 #define PENDRIX_KMZWRITER_H
 
+#include "partialfile.h"
+
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 #include <memory>
 
-// A zip archive written through QSaveFile: it replaces the file at its path only when
+// A zip archive written through a PartialFile: it replaces the file at its path only when
 // commit() succeeds. Until then an existing file stays as it was, and an archive that is
 // dropped without commit leaves nothing behind.
 class KmzWriter {
 public:
-    explicit KmzWriter(const QString &path);
+    explicit KmzWriter(const QString &path,
+                       PartialFile::Naming naming = PartialFile::Naming::UnnamedWherePossible);
     ~KmzWriter();
     KmzWriter(const KmzWriter &) = delete;
     KmzWriter &operator=(const KmzWriter &) = delete;
@@ -31,17 +33,17 @@ public:
 private:
     class EntryDevice;
 
-    // A QSaveFile that remembers why its first write failed: Qt clears a file's error on the
+    // A PartialFile that remembers why its first write failed: Qt clears a file's error on the
     // next call, and minizip goes on seeking and writing after a failure.
-    class OutputFile : public QSaveFile {
+    class OutputFile : public PartialFile {
     public:
-        using QSaveFile::QSaveFile;
+        using PartialFile::PartialFile;
         QString firstWriteError() const { return firstError; }
 
     protected:
         qint64 writeData(const char *data, qint64 length) override
         {
-            const qint64 written = QSaveFile::writeData(data, length);
+            const qint64 written = PartialFile::writeData(data, length);
             if (written < 0 && firstError.isEmpty()) {
                 firstError = errorString();
             }

@@ -1,0 +1,57 @@
+#ifndef PENDRIX_PARTIALFILE_H
+#define PENDRIX_PARTIALFILE_H
+
+#include <QFile>
+#include <QString>
+
+// A file written beside its target and put in the target's place only by commit(), as
+// QSaveFile does; until then the target stays as it was. Unlike QSaveFile's, the file being
+// written carries a name of the converter's own, "<target>.PendrixToKMZ-XXXXXX.partial", so
+// that one left behind is known for what it is and never taken for a user's file.
+//
+// Where the folder allows it (Linux, O_TMPFILE) the file has no name at all until commit, and a
+// killed run leaves nothing. Elsewhere (FAT and exFAT sticks, network shares, FUSE, Windows)
+// SIGINT, SIGTERM and SIGHUP remove it on their way out, and one left by SIGKILL or a power cut
+// is removed by the next run that writes into the same folder. A run holds a lock on its own
+// file while it writes, so that a run never removes the file of another one still going.
+class PartialFile : public QFile {
+public:
+    enum class Naming { UnnamedWherePossible, AlwaysNamed };
+
+    explicit PartialFile(const QString &targetPath, Naming naming = Naming::UnnamedWherePossible);
+    ~PartialFile() override;
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    // Opens for writing only, unbuffered whatever `mode` says, so that a failed write fails in
+    // the call that wrote. An existing target lends the new file its permissions; a link at the
+    // target's path is followed and the file it leads to replaced, the link kept.
+    bool open(OpenMode mode) override;
+    // Writes everything to the disk and puts the file in the target's place.
+    bool commit();
+    // Drops what was written; the target stays as it was.
+    void cancelWriting();
+
+    QString targetPath() const { return target; }
+    // The name the file is written under, empty while it has none.
+    QString partialPath() const { return partial; }
+
+    // Whether `fileName` is one that this class gives its files.
+    static bool isPartialFileName(const QString &fileName);
+
+private:
+#ifdef Q_OS_UNIX
+    // `permissions` are the target's, or -1 when there is no target yet.
+    bool openUnnamed(const QByteArray &folder, int permissions);
+    bool openNamed(int permissions);
+    bool nameUnnamed();
+#endif
+    void removeLeftovers(const QString &folder) const;
+    void fail(const QString &why);
+
+    QString target;
+    QString partial;
+    Naming naming;
+};
+
+#endif
