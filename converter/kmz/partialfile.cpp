@@ -259,7 +259,8 @@ bool PartialFile::commit()
     }
     // On the disk before it takes the target's place, so that a power cut leaves the old file
     // or the new one, never a truncated one.
-    if (::fsync(handle()) != 0) {
+    // A file system that cannot sync (some FUSE and network ones) says so with EINVAL.
+    if (::fsync(handle()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
         fail(qt_error_string(errno));
         cancelWriting();
         return false;
