@@ -79,7 +79,7 @@ void PartialFileTest::replacesTheTargetOnlyOnCommit()
 #ifdef Q_OS_UNIX
     QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 #endif
-    const QFile::Permissions permissions = QFile::permissions(target);
+    const int permissions = int(QFile::permissions(target));
 
     {
         PartialFile file(target, naming);
@@ -99,7 +99,7 @@ void PartialFileTest::replacesTheTargetOnlyOnCommit()
         }
     }
     QCOMPARE(contentOf(target), commit ? QByteArray("new result") : QByteArray("earlier result"));
-    QCOMPARE(QFile::permissions(target), permissions);
+    QCOMPARE(int(QFile::permissions(target)), permissions);
     QCOMPARE(filesIn(dir), QStringList{"out.kmz"});
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -30,10 +31,11 @@ constexpr int namingAttempts = 100;
 
 QString randomLetters()
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const QLatin1String letters(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     QString text;
     for (int i = 0; i < randomLength; ++i) {
-        text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        text += letters.at(QRandomGenerator::global()->bounded(letters.size()));
     }
     return text;
 }
@@ -113,8 +115,8 @@ void forgetPartial()
 
 } // namespace
 
-PartialFile::PartialFile(const QString &targetPath, Naming naming)
-    : target(targetPath), naming(naming)
+PartialFile::PartialFile(QString targetPath, Naming naming)
+    : target(std::move(targetPath)), naming(naming)
 {}
 
 PartialFile::~PartialFile()

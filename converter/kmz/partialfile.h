@@ -18,7 +18,7 @@ class PartialFile : public QFile {
 public:
     enum class Naming { UnnamedWherePossible, AlwaysNamed };
 
-    explicit PartialFile(const QString &targetPath, Naming naming = Naming::UnnamedWherePossible);
+    explicit PartialFile(QString targetPath, Naming naming = Naming::UnnamedWherePossible);
     ~PartialFile() override;
     PartialFile(const PartialFile &) = delete;
     PartialFile &operator=(const PartialFile &) = delete;
