@@ -382,6 +382,23 @@ void ConverterTest::readingsAndOptions_data()
                       "2026-06-03T10:00:01Z,NaN,-,4\n")
         << QStringList{} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}
         << QStringList{"#band-0", "#band-8"} << "Colouring the readings by \"cps\"";
+    // "15,5": a decimal comma, or a stray field; either way no field is sure of its column. A
+    // row that ends with the delimiter has no field more.
+    QTest::newRow("more fields than the header skipped")
+        << QByteArray("time,cps,dose\n2026-06-03T10:00:00Z,1,10\n2026-06-03T10:00:01Z,2,20\n"
+                      "2026-06-03T10:00:02Z,3,30\n2026-06-03T10:00:03Z,4,40\n"
+                      "2026-06-03T10:00:04Z,5,50\n2026-06-03T10:00:05Z,15,5,20\n"
+                      "2026-06-03T10:00:06Z,6,60,,\n")
+        << QStringList{}
+        << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000", "8.0000000,47.0002000",
+                       "8.0000000,47.0003000", "8.0000000,47.0004000", "8.0000000,47.0006000"}
+        << QStringList{"#band-0", "#band-1", "#band-3", "#band-5", "#band-7", "#band-8"}
+        << "1 line skipped: 1 more fields than the header\n    px.txt:7: more fields than the "
+           "header";
+    QTest::newRow("every row ends with the delimiter")
+        << QByteArray("time,cps\n2026-06-03T10:00:00Z,1,\n2026-06-03T10:00:01Z,2,\n")
+        << QStringList{} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}
+        << QStringList{"#band-0", "#band-8"} << "Colouring the readings by \"cps\"";
     QTest::newRow("unreadable times skipped and shown")
         << QByteArray("time,cps\nsoon,1\n2026-06-03T10:00:00Z,2\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}

@@ -48,6 +48,10 @@ void DelimitedTextTest::detection_data()
         << QByteArray("time,lat,lon,\n1,2,3\n4,5,6") << int(Delimiter::Comma) << 3;
     QTest::newRow("header and rows end with the delimiter")
         << QByteArray("time;lat;lon;\n1;2;3;\n4;5;6;") << int(Delimiter::Semicolon) << 4;
+    QTest::newRow("rows end with the delimiter")
+        << QByteArray("time,a,b\n1,2,3,\n4,5,6,") << int(Delimiter::Comma) << 3;
+    QTest::newRow("a last field with text is no delimiter at the end")
+        << QByteArray("time,a,b\n1,2,3,4\n4,5,6,") << int(Delimiter::Whitespace) << 1;
     QTest::newRow("an empty last name over a column of values stays")
         << QByteArray("time\ta\t\n1\t2\t3") << int(Delimiter::Tab) << 3;
 }

@@ -169,6 +169,17 @@ bool DelimitedLog::rewind()
     return true;
 }
 
+bool DelimitedLog::fitToHeader(Row &row) const
+{
+    while (row.fields.size() > header.size()) {
+        if (!row.fields.last().isEmpty()) {
+            return false;
+        }
+        row.fields.removeLast();
+    }
+    return true;
+}
+
 int DelimitedLog::columnNamed(const QByteArray &name) const
 {
     for (int i = 0; i < header.size(); ++i) {

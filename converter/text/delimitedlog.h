@@ -52,6 +52,9 @@ public:
     // rows a logger adds meanwhile are not read by one pass alone. False when the input cannot
     // seek back.
     bool rewind();
+    // Drops the empty fields past the header's last column, as a row that ends with the
+    // delimiter has; false when one of them holds text, which no column can take.
+    bool fitToHeader(Row &row) const;
 
     const QList<QByteArray> &columns() const { return header; }
     Delimiter delimiter() const { return separator; }
