@@ -24,13 +24,12 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
         break;
     }
     const bool placed = outcome == MatchOutcome::Matched;
+    const QByteArray noField; // of a row with fewer fields than the header names
     for (int column = 0; column < int(channels.size()); ++column) {
         if (log.isTimeColumn(column)) {
             continue;
         }
-        // A row may hold fewer fields than the header names.
-        const QByteArray field =
-            column < reading.fields.size() ? reading.fields[column] : QByteArray();
+        const QByteArray &field = column < reading.fields.size() ? reading.fields[column] : noField;
         ChannelStats &stats = channels[std::size_t(column)];
         const std::optional<double> value = log.number(field);
         if (placed && !value) {
