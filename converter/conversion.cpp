@@ -322,6 +322,14 @@ StepError Conversion::chooseColors()
                                    "scale cannot show: they are drawn grey as \"no value\".")
                         .arg(groupedNumber(stats.notPositive), channelName()));
     }
+    if (stats.withoutValue > 0) {
+        const bool one = stats.withoutValue == 1;
+        report.line(QStringLiteral("%1 placed %2 of \"%3\" %4 no value (an empty field, or a "
+                                   "mark such as NaN, NA or -): drawn grey as \"no value\".")
+                        .arg(groupedNumber(stats.withoutValue),
+                             one ? QStringLiteral("reading") : QStringLiteral("readings"),
+                             channelName(), one ? QStringLiteral("has") : QStringLiteral("have")));
+    }
     const double minimum = log ? stats.positiveMinimum : stats.minimum;
     if (colors.range) {
         bands = ColorBands(colors.range->first, colors.range->second, colors);

@@ -1,5 +1,7 @@
 #include "pxsurvey.h"
 
+#include "numbertext.h"
+
 #include <QtGlobal>
 
 void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const PxLog &log)
@@ -21,24 +23,36 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
         ++inGap;
         break;
     }
-    const int columns = qMin(int(reading.fields.size()), int(channels.size()));
-    for (int column = 0; column < columns; ++column) {
-        const QByteArray &field = reading.fields[column];
-        if (field.isEmpty() || log.isTimeColumn(column)) {
+    const bool placed = outcome == MatchOutcome::Matched;
+    const QByteArray noField; // of a row with fewer fields than the header names
+    for (int column = 0; column < int(channels.size()); ++column) {
+        if (log.isTimeColumn(column)) {
             continue;
         }
+        const QByteArray &field = column < reading.fields.size() ? reading.fields[column] : noField;
         ChannelStats &stats = channels[std::size_t(column)];
+        const std::optional<double> value = log.number(field);
+        if (placed && !value) {
+            ++stats.withoutValue;
+        }
+        if (field.isEmpty()) {
+            continue;
+        }
         ++stats.values;
-        if (const std::optional<double> value = log.number(field)) {
-            ++stats.numbers;
-            if (outcome == MatchOutcome::Matched) {
-                stats.minimum = qMin(stats.minimum, *value);
-                stats.maximum = qMax(stats.maximum, *value);
-                if (*value > 0) {
-                    stats.positiveMinimum = qMin(stats.positiveMinimum, *value);
-                } else {
-                    ++stats.notPositive;
-                }
+        if (!value) {
+            if (isMissingValueMark({field.constData(), std::size_t(field.size())})) {
+                ++stats.missing;
+            }
+            continue;
+        }
+        ++stats.numbers;
+        if (placed) {
+            stats.minimum = qMin(stats.minimum, *value);
+            stats.maximum = qMax(stats.maximum, *value);
+            if (*value > 0) {
+                stats.positiveMinimum = qMin(stats.positiveMinimum, *value);
+            } else {
+                ++stats.notPositive;
             }
         }
     }

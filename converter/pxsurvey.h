@@ -10,13 +10,16 @@
 struct ChannelStats {
     qint64 values = 0;  // non-empty values
     qint64 numbers = 0; // of those, the ones that are numbers
+    qint64 missing = 0; // and the marks of a missing value ("NaN", "NA", "-", …)
     // Of the placed readings:
     double minimum = std::numeric_limits<double>::infinity();
     double maximum = -std::numeric_limits<double>::infinity();
     double positiveMinimum = std::numeric_limits<double>::infinity();
-    qint64 notPositive = 0; // values a log scale cannot show
+    qint64 notPositive = 0;  // values a log scale cannot show
+    qint64 withoutValue = 0; // an empty or missing field, or a mark of a missing value
 
-    bool isNumeric() const { return numbers > 0 && numbers == values; }
+    // A column of numbers, some of which may be missing; one of missing values alone is not.
+    bool isNumeric() const { return numbers > 0 && numbers + missing == values; }
 };
 
 // What the first pass over the PX log learnt.

@@ -372,6 +372,42 @@ void ConverterTest::readingsAndOptions_data()
         << QStringList{"--time-offset=10"} << QStringList{"8.0000000,47.0005000"}
         << QStringList{"#band-4"}
         << "px.txt:2: time outside the years 1 to 9999 with the time offset";
+    // Instruments and spreadsheets write such marks for a value they lack; a number too small
+    // for a double is 0.
+    QTest::newRow("missing values among numbers grey, the others coloured")
+        << QByteArray("time,cps\n2026-06-03T10:00:00Z,1\n2026-06-03T10:00:01Z,NaN\n"
+                      "2026-06-03T10:00:02Z,n/a\n2026-06-03T10:00:03Z,-\n"
+                      "2026-06-03T10:00:04Z,1e-400\n2026-06-03T10:00:05Z,-inf\n"
+                      "2026-06-03T10:00:06Z,5\n2026-06-03T10:00:07Z,NA\n")
+        << QStringList{}
+        << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000", "8.0000000,47.0002000",
+                       "8.0000000,47.0003000", "8.0000000,47.0004000", "8.0000000,47.0005000",
+                       "8.0000000,47.0006000", "8.0000000,47.0007000"}
+        << QStringList{"#band-1", "#no-value", "#no-value", "#no-value",
+                       "#band-0", "#no-value", "#band-8",   "#no-value"}
+        << "5 placed readings of \"cps\" have no value";
+    QTest::newRow("words and marks alone are no channel")
+        << QByteArray("time,level,gap,cps\n2026-06-03T10:00:00Z,low,NA,3\n"
+                      "2026-06-03T10:00:01Z,NaN,-,4\n")
+        << QStringList{} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}
+        << QStringList{"#band-0", "#band-8"} << "Colouring the readings by \"cps\"";
+    // "15,5": a decimal comma, or a stray field; either way no field is sure of its column. A
+    // row that ends with the delimiter has no field more.
+    QTest::newRow("more fields than the header skipped")
+        << QByteArray("time,cps,dose\n2026-06-03T10:00:00Z,1,10\n2026-06-03T10:00:01Z,2,20\n"
+                      "2026-06-03T10:00:02Z,3,30\n2026-06-03T10:00:03Z,4,40\n"
+                      "2026-06-03T10:00:04Z,5,50\n2026-06-03T10:00:05Z,15,5,20\n"
+                      "2026-06-03T10:00:06Z,6,60,,\n")
+        << QStringList{}
+        << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000", "8.0000000,47.0002000",
+                       "8.0000000,47.0003000", "8.0000000,47.0004000", "8.0000000,47.0006000"}
+        << QStringList{"#band-0", "#band-1", "#band-3", "#band-5", "#band-7", "#band-8"}
+        << "1 line skipped: 1 more fields than the header\n    px.txt:7: more fields than the "
+           "header";
+    QTest::newRow("every row ends with the delimiter")
+        << QByteArray("time,cps\n2026-06-03T10:00:00Z,1,\n2026-06-03T10:00:01Z,2,\n")
+        << QStringList{} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}
+        << QStringList{"#band-0", "#band-8"} << "Colouring the readings by \"cps\"";
     QTest::newRow("unreadable times skipped and shown")
         << QByteArray("time,cps\nsoon,1\n2026-06-03T10:00:00Z,2\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}
@@ -1436,13 +1472,14 @@ void ConverterTest::readingTextReadsBackAsWritten()
     QVERIFY(writeFile(pxPath,
                       "time,cps,\"a \"\"q\"\" <b>&\",note,empty\n"
                       "2026-06-03T10:00:00Z,1,\"x<y & \"\"z\"\"\",caf\xc3\xa9\tbar\x01\xff!,\n"
-                      "2026-06-03T10:00:01Z,2,,,\n"));
+                      "2026-06-03T10:00:01Z,2,,,\n"
+                      "2026-06-03T10:00:02Z,N/A,,,\n"));
 
     const Run run = runConverter({kmz, gps, pxPath});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const KmlDocument kml = parseKml(readZip(kmz).value(0).data);
     QVERIFY2(kml.parsed, qPrintable(kml.error));
-    QCOMPARE(kml.readings.size(), 2);
+    QCOMPARE(kml.readings.size(), 3);
     const QMap<QString, QString> first{
         {QStringLiteral("time"), QStringLiteral("2026-06-03T10:00:00Z")},
         {QStringLiteral("cps"), QStringLiteral("1")},
@@ -1451,6 +1488,10 @@ void ConverterTest::readingTextReadsBackAsWritten()
     QCOMPARE(kml.readings[0].data, first);
     QCOMPARE(kml.readings[1].data.keys(), (QStringList{"cps", "time"}));
     QCOMPARE(kml.readings[0].description, kml.readings[0].name);
+    // A missing value's mark is drawn grey, and kept as the log wrote it.
+    QCOMPARE(kml.readings[2].styleUrl, QStringLiteral("#no-value"));
+    QCOMPARE(kml.readings[2].data.value(QStringLiteral("cps")), QStringLiteral("N/A"));
+    QCOMPARE(kml.readings[2].name, QStringLiteral("cps = N/A (2026-06-03 10:00:02 UTC)"));
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

@@ -1,7 +1,10 @@
 #include "delimitedlog.h"
 #include "delimitedtext.h"
+#include "pxlog.h"
+#include "testfiles.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QTest>
 
 class DelimitedTextTest : public QObject {
@@ -19,6 +22,8 @@ private slots:
     void directivesBeforeTheHeader_data();
     void directivesBeforeTheHeader();
     void rewindReadsTheSameRowsAgain();
+    void secondPassEndsWhereTheFirstDid_data();
+    void secondPassEndsWhereTheFirstDid();
 };
 
 void DelimitedTextTest::detection_data()
@@ -43,6 +48,10 @@ void DelimitedTextTest::detection_data()
         << QByteArray("time,lat,lon,\n1,2,3\n4,5,6") << int(Delimiter::Comma) << 3;
     QTest::newRow("header and rows end with the delimiter")
         << QByteArray("time;lat;lon;\n1;2;3;\n4;5;6;") << int(Delimiter::Semicolon) << 4;
+    QTest::newRow("rows end with the delimiter")
+        << QByteArray("time,a,b\n1,2,3,\n4,5,6,") << int(Delimiter::Comma) << 3;
+    QTest::newRow("a last field with text is no delimiter at the end")
+        << QByteArray("time,a,b\n1,2,3,4\n4,5,6,") << int(Delimiter::Whitespace) << 1;
     QTest::newRow("an empty last name over a column of values stays")
         << QByteArray("time\ta\t\n1\t2\t3") << int(Delimiter::Tab) << 3;
 }
@@ -257,6 +266,72 @@ void DelimitedTextTest::rewindReadsTheSameRowsAgain()
     QCOMPARE(skips.total(), skippedOnce);
     QVERIFY(log.rewind());
     QCOMPARE(pass(), first);
+}
+
+// A logger may still be writing the PX log while it is converted: what it writes between the
+// two passes must not reach the second pass, which would place readings that the first pass
+// never counted nor saw in the colour channel's range.
+void DelimitedTextTest::secondPassEndsWhereTheFirstDid_data()
+{
+    QTest::addColumn<QByteArray>("first");       // the file during the first pass
+    QTest::addColumn<QByteArray>("second");      // the file during the second pass
+    QTest::addColumn<QStringList>("secondPass"); // "line:time|fields"; empty: the first pass's
+
+    const QByteArray head = "# tz=UTC\ntime,cps\n";
+    const QByteArray rows = "2026-06-03T10:00:00Z,1\n2026-06-03T10:00:01Z,2\n";
+    QTest::newRow("rows appended")
+        << head + rows << head + rows + "2026-06-03T10:00:02Z,900\n2026-06-03T10:00:03Z,901\n"
+        << QStringList{};
+    // The last row was still being written: the second pass reads it as the first did.
+    QTest::newRow("last row completed")
+        << head + rows + "2026-06-03T10:00:02Z,9"
+        << head + rows + "2026-06-03T10:00:02Z,900\n2026-06-03T10:00:03Z,901\n"
+        << QStringList{};
+    QTest::newRow("a row appended to a log without a last line end")
+        << head + rows.chopped(1) << head + rows + "2026-06-03T10:00:02Z,900\n"
+        << QStringList{};
+    QTest::newRow("rows, a comment and an over-long line appended")
+        << head + rows
+        << head + rows + "# later\n" + QByteArray(3 << 20, 'x') + "\n2026-06-03T10:00:02Z,900\n"
+        << QStringList{};
+    // Written anew, shorter: more rows fit in the bytes the first pass read; as many rows as it
+    // read are read.
+    QTest::newRow("rewritten with shorter rows")
+        << head + rows << head + "1780480800,1\n1780480801,2\n1780480802,3\n1780480803,4\n"
+        << QStringList{"3:2026-06-03T10:00:00Z|1780480800|1",
+                       "4:2026-06-03T10:00:01Z|1780480801|2"};
+}
+
+void DelimitedTextTest::secondPassEndsWhereTheFirstDid()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QStringList, secondPass);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(path, first));
+    SkipLog skips(QStringLiteral("px.txt"));
+    PxLog log(skips);
+    QString error;
+    QVERIFY2(log.open(path, {}, error), qPrintable(error));
+    log.setTimeSettings({}, 0);
+    const auto pass = [&log] {
+        QStringList readings;
+        PxLog::Reading reading;
+        while (log.next(reading)) {
+            readings.append(
+                QStringLiteral("%1:%2|%3")
+                    .arg(reading.lineNumber)
+                    .arg(formatIsoUtc(reading.time), QString::fromUtf8(reading.fields.join('|'))));
+        }
+        return readings;
+    };
+    const QStringList firstPass = pass();
+    QVERIFY(!firstPass.isEmpty());
+    QVERIFY(writeFile(path, second));
+    QVERIFY2(log.rewind(error), qPrintable(error));
+    QCOMPARE(pass(), secondPass.isEmpty() ? firstPass : secondPass);
 }
 
 QTEST_GUILESS_MAIN(DelimitedTextTest)

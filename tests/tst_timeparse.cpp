@@ -18,6 +18,8 @@ private slots:
     void numbers_data();
     void numbers();
     void numbersIgnoreTheLocale();
+    void missingValueMarks_data();
+    void missingValueMarks();
 };
 
 namespace {
@@ -257,6 +259,15 @@ void TimeParseTest::numbers_data()
     QTest::newRow("negative infinity") << QByteArray("-infinity") << none << false << false;
     QTest::newRow("hexadecimal") << QByteArray("0x1A") << none << false << false;
     QTest::newRow("too large") << QByteArray("1e400") << none << false << false;
+    QTest::newRow("too large, written small") << QByteArray("0.0001e313") << none << false << false;
+    // Too small for a double: the nearest double is 0, written by a logger for a value that
+    // is there, however small.
+    QTest::newRow("too small") << QByteArray("1e-400") << 0.0 << true << true;
+    QTest::newRow("too small, negative") << QByteArray("-2.5e-400") << 0.0 << true << true;
+    QTest::newRow("too small, written large") << QByteArray("1000.5e-330") << 0.0 << true << true;
+    QTest::newRow("too small, leading zeros") << QByteArray("00.00012E-321") << 0.0 << true << true;
+    QTest::newRow("smallest subnormal")
+        << QByteArray("4.9e-324") << 4.9406564584124654e-324 << true << true;
     QTest::newRow("empty") << QByteArray("") << none << false << false;
     QTest::newRow("sign alone") << QByteArray("-") << none << false << false;
     QTest::newRow("point alone") << QByteArray(".") << none << false << false;
@@ -315,6 +326,31 @@ void TimeParseTest::numbersIgnoreTheLocale()
     QCOMPARE(formatIsoUtc(*epoch), QStringLiteral("2026-06-03T10:15:05.500Z"));
     QCOMPARE(offset, std::optional<TimeMs>(-3250));
     QVERIFY(!comma.has_value());
+}
+
+// What stands for a missing value among a column's numbers. Words are text, not a gap, so that
+// a column of words never passes for numbers.
+void TimeParseTest::missingValueMarks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("missing");
+
+    for (const char *mark : {"NaN", "nan", "NAN", "-nan", "+NaN", "NA", "na", "N/A", "n/a", "#N/A",
+                             "-", "inf", "-inf", "+Inf", "Infinity", "-INFINITY"}) {
+        QTest::newRow(mark) << QByteArray(mark) << true;
+    }
+    for (const char *text : {"", "low", "high", "none", "null", "--", "n.a.", "-na", "nana",
+                             "infinite", "0", "1e-400", "- ", "#", "+"}) {
+        QTest::newRow(*text != '\0' ? text : "empty") << QByteArray(text) << false;
+    }
+}
+
+void TimeParseTest::missingValueMarks()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, missing);
+
+    QCOMPARE(isMissingValueMark({text.constData(), std::size_t(text.size())}), missing);
 }
 
 QTEST_GUILESS_MAIN(TimeParseTest)

@@ -82,6 +82,14 @@ bool PxLog::next(Reading &reading)
 {
     DelimitedLog::Row row;
     while (log->nextRow(row)) {
+        // A stray delimiter, or a decimal comma where the comma is the delimiter: no field
+        // can be trusted to be in its column.
+        if (!log->fitToHeader(row)) {
+            if (countsSkips) {
+                skips.skip(row.lineNumber, SkipReason::MoreFieldsThanHeader);
+            }
+            continue;
+        }
         const std::optional<TimeMs> time = parseTimestamp(log->timeText(row, timeColumns), zone);
         if (!time) {
             if (countsSkips) {

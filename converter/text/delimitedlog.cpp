@@ -136,14 +136,21 @@ bool DelimitedLog::readHeader(const DirectiveHandler &onDirective)
 
 bool DelimitedLog::nextRow(Row &row)
 {
+    if (firstPassEnd && rowsRead >= firstPassEnd->rows) {
+        return false;
+    }
     QByteArray line;
     if (!lookahead.isEmpty()) {
         const auto [text, number] = lookahead.takeFirst();
         line = text;
         row.lineNumber = number;
     } else if (!nextDataLine(line, row.lineNumber)) {
+        if (!firstPassEnd) {
+            firstPassEnd = PassEnd{lines.bytesConsumed(), rowsRead};
+        }
         return false;
     }
+    ++rowsRead;
     row.fields = splitFields(line, separator);
     return true;
 }
@@ -152,7 +159,25 @@ bool DelimitedLog::rewind()
 {
     lookahead.clear();
     rewound = true;
-    return lines.seek(firstRowOffset, headerLineNumber);
+    rowsRead = 0;
+    if (!lines.seek(firstRowOffset, headerLineNumber)) {
+        return false;
+    }
+    if (firstPassEnd) {
+        lines.setEnd(firstPassEnd->offset);
+    }
+    return true;
+}
+
+bool DelimitedLog::fitToHeader(Row &row) const
+{
+    while (row.fields.size() > header.size()) {
+        if (!row.fields.last().isEmpty()) {
+            return false;
+        }
+        row.fields.removeLast();
+    }
+    return true;
 }
 
 int DelimitedLog::columnNamed(const QByteArray &name) const

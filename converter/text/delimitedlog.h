@@ -47,9 +47,14 @@ public:
     qint64 headerTooLongAt() const { return longHeaderLine; }
     bool nextRow(Row &row);
     // Back to the first row after the header, for another pass over the rows. That pass
-    // counts no skipped lines: the first one counted them all. False when the input cannot
+    // counts no skipped lines: the first one counted them all. Once the first pass has come to
+    // the end, a later one ends where it did, at the same byte and after as many rows, so that
+    // rows a logger adds meanwhile are not read by one pass alone. False when the input cannot
     // seek back.
     bool rewind();
+    // Drops the empty fields past the header's last column, as a row that ends with the
+    // delimiter has; false when one of them holds text, which no column can take.
+    bool fitToHeader(Row &row) const;
 
     const QList<QByteArray> &columns() const { return header; }
     Delimiter delimiter() const { return separator; }
@@ -76,7 +81,13 @@ private:
     qint64 longHeaderLine = 0;
     qint64 headerLineNumber = 0;
     qint64 firstRowOffset = 0;
-    DirectiveHandler directiveHandler; // while the header is read
+    qint64 rowsRead = 0; // in this pass
+    struct PassEnd {
+        qint64 offset = 0;
+        qint64 rows = 0;
+    };
+    std::optional<PassEnd> firstPassEnd; // once the first pass came to the end
+    DirectiveHandler directiveHandler;   // while the header is read
     Delimiter separator = Delimiter::Whitespace;
     std::optional<int> commentZone;
     QList<QPair<QByteArray, qint64>> lookahead;

@@ -120,6 +120,16 @@ bool rowsSplitInto(const QList<QByteArray> &rows, Delimiter delimiter, int count
     });
 }
 
+// The same, where a row may also end with the delimiter, one empty field more, as the rows of
+// many loggers do whether their header does or not.
+bool rowsSplitAlike(const QList<QByteArray> &rows, Delimiter delimiter, int count)
+{
+    return std::all_of(rows.cbegin(), rows.cend(), [&](const QByteArray &row) {
+        const QList<QByteArray> fields = splitFields(row, delimiter);
+        return fields.size() == count || (fields.size() == count + 1 && fields.last().isEmpty());
+    });
+}
+
 // A header that ends with the delimiter: an empty last field that no row has.
 bool endsWithExtraField(const QList<QByteArray> &header, const QList<QByteArray> &firstRows,
                         Delimiter delimiter)
@@ -138,7 +148,7 @@ Delimiter detectDelimiter(const QByteArray &header, const QList<QByteArray> &fir
         if (fields.size() < 2) {
             continue;
         }
-        if (rowsSplitInto(firstRows, candidate, int(fields.size())) ||
+        if (rowsSplitAlike(firstRows, candidate, int(fields.size())) ||
             endsWithExtraField(fields, firstRows, candidate)) {
             return candidate;
         }

@@ -13,7 +13,7 @@ QList<QByteArray> splitFields(const QByteArray &line, Delimiter delimiter);
 // The delimiter that splits the header and the first rows into the same number of fields,
 // more than one: tab, comma, semicolon or "|", tried in that order; else runs of white space.
 // A header that ends with the delimiter, one empty field more than every row (as some loggers
-// export their tables), counts as splitting alike.
+// export their tables), counts as splitting alike, and so do rows that end with it.
 Delimiter detectDelimiter(const QByteArray &header, const QList<QByteArray> &firstRows);
 
 // The header's column names: its fields, without an empty last one when the rows have one field

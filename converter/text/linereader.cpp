@@ -5,7 +5,7 @@
 #include <cstring>
 
 LineReader::LineReader(QIODevice &device, int maxLineLength, int blockSize)
-    : device(device), maxLineLength(maxLineLength), blockSize(blockSize)
+    : device(device), maxLineLength(maxLineLength), blockSize(blockSize), readTo(device.pos())
 {}
 
 // Appends the next block; false when nothing more comes.
@@ -18,14 +18,16 @@ bool LineReader::fill()
         buffer.remove(0, position);
         position = 0;
     }
+    const int want = end < 0 ? blockSize : int(qBound<qint64>(0, end - readTo, blockSize));
     const int oldSize = buffer.size();
-    buffer.resize(oldSize + blockSize);
-    const qint64 got = device.read(buffer.data() + oldSize, blockSize);
+    buffer.resize(oldSize + want);
+    const qint64 got = want > 0 ? device.read(buffer.data() + oldSize, want) : 0;
     buffer.resize(oldSize + int(qMax<qint64>(got, 0)));
     if (got <= 0) {
         atEnd = true;
         return false;
     }
+    readTo += got;
     return true;
 }
 
@@ -61,6 +63,7 @@ bool LineReader::seek(qint64 offset, qint64 lineNumber)
     inLongLine = false;
     lines = lineNumber;
     consumed = offset;
+    readTo = offset;
     return true;
 }
 

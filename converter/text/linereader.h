@@ -27,6 +27,9 @@ public:
     // Goes back to `offset`, a place it passed at the start of a line, which is line
     // `lineNumber` + 1; false when the device cannot seek there.
     bool seek(qint64 offset, qint64 lineNumber);
+    // Reads no byte at or past `offset`, as if the input ended there: a log that its writer
+    // still grows then reads as it was when it was last read to its end.
+    void setEnd(qint64 offset) { end = offset; }
 
     qint64 lineNumber() const { return lines; }
     qint64 bytesConsumed() const { return consumed; }
@@ -45,6 +48,8 @@ private:
     bool inLongLine = false;
     qint64 lines = 0;
     qint64 consumed = 0;
+    qint64 readTo = 0; // the device's place after the bytes held
+    qint64 end = -1;   // none
 };
 
 // "1,048,576 bytes, the longest line that is read": the cap on a line of any text input.

@@ -1,9 +1,11 @@
 #include "numbertext.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -44,7 +46,73 @@ std::optional<double> plainDecimal(std::string_view digits)
     return double(mantissa) / exactPowersOfTen[std::size_t(decimals)];
 }
 
+// Whether a number that std::from_chars found out of a double's range lies below 1, where it
+// underflowed, rather than above: the power of ten of its first digit that is not 0, plus its
+// exponent, is negative. Its text is a number in from_chars's form.
+bool isBelowOne(std::string_view magnitude)
+{
+    std::int64_t order = 0;
+    std::size_t i = 0;
+    bool point = false;
+    bool significant = false;
+    for (; i < magnitude.size() && magnitude[i] != 'e' && magnitude[i] != 'E'; ++i) {
+        const char c = magnitude[i];
+        if (c == '.') {
+            point = true;
+        } else if (significant) {
+            order += point ? 0 : 1;
+        } else if (c != '0') {
+            significant = true;
+            order = point ? order - 1 : 0;
+        } else if (point) {
+            --order;
+        }
+    }
+    if (!significant) {
+        return true;
+    }
+    std::string_view exponentText = magnitude.substr(std::min(i + 1, magnitude.size()));
+    const bool negative = !exponentText.empty() && exponentText.front() == '-';
+    if (!exponentText.empty() && (exponentText.front() == '-' || exponentText.front() == '+')) {
+        exponentText.remove_prefix(1);
+    }
+    // Capped far beyond any order the digits of one line can make up for.
+    constexpr std::int64_t cap = std::int64_t(1) << 40;
+    std::int64_t exponent = 0;
+    for (const char c : exponentText) {
+        exponent = std::min(exponent * 10 + (c - '0'), cap);
+    }
+    return order + (negative ? -exponent : exponent) < 0;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
+{
+    return text.size() == lowerCase.size() &&
+           std::equal(text.cbegin(), text.cend(), lowerCase.cbegin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           });
+}
+
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> lowerCaseWords)
+{
+    return std::any_of(lowerCaseWords.begin(), lowerCaseWords.end(),
+                       [text](std::string_view word) { return equalsIgnoringCase(text, word); });
+}
+
 } // namespace
+
+bool isMissingValueMark(std::string_view text)
+{
+    // What R, spreadsheets and instruments write for a value they lack; C's printf writes a
+    // sign before "nan" and "inf" too.
+    if (text == "-" || isOneOf(text, {"na", "n/a", "#n/a"})) {
+        return true;
+    }
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    return isOneOf(text, {"nan", "inf", "infinity"});
+}
 
 std::optional<double> parseDecimal(std::string_view text)
 {
@@ -66,7 +134,13 @@ std::optional<double> parseDecimal(std::string_view text)
     double value = 0;
     const char *end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+    if (stop != end) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range && isBelowOne(magnitude)) {
+        return 0.0;
+    }
+    if (error != std::errc() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

@@ -11,6 +11,8 @@ QString skipReasonText(SkipReason reason)
         return QStringLiteral("time outside the years 1 to 9999");
     case SkipReason::TimeOutsideWritableYearsWithOffset:
         return QStringLiteral("time outside the years 1 to 9999 with the time offset");
+    case SkipReason::MoreFieldsThanHeader:
+        return QStringLiteral("more fields than the header");
     case SkipReason::NoValidPosition:
         return QStringLiteral("no valid position");
     case SkipReason::PointWithoutValidPosition:

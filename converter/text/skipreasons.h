@@ -12,6 +12,7 @@ enum class SkipReason {
     TimeOutsideWritableYears,
     // The PX log
     TimeOutsideWritableYearsWithOffset,
+    MoreFieldsThanHeader,
     // Tables
     NoValidPosition,
     // GPX, TCX and KML
