@@ -28,10 +28,10 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        const qint64 size = qMin(qMin(maxSize, qMax<qint64>(pieceAt(at), 1)), bytes.size() - at);
-        if (size <= 0) {
+        if (at == bytes.size() || maxSize <= 0) {
             return 0;
         }
+        const qint64 size = qMin(qMin(maxSize, qMax<qint64>(pieceAt(at), 1)), bytes.size() - at);
         std::memcpy(data, bytes.constData() + at, std::size_t(size));
         at += size;
         ++pieces;
