@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <limits>
 
 namespace {
@@ -753,13 +754,15 @@ void GpsFormatsTest::xmlDeclarations()
     const QByteArray fileGpx = declaration + gpx(segment).mid(gpx("").indexOf('\n'));
     const QByteArray fileTcx =
         declaration + tcx(trackpoint("2026-06-03T10:00:00Z")).mid(tcx("").indexOf('\n'));
-    const struct {
+    struct Format {
         QByteArray content;
         QString fileName;
         XmlGpsReaders readers;
-    } formats[] = {{fileGpx, QStringLiteral("log.gpx"), {scanGpx, readGpxWithQt}},
-                   {fileTcx, QStringLiteral("log.tcx"), {scanTcx, readTcxWithQt}}};
-    for (const auto &format : formats) {
+    };
+    const std::array<Format, 2> formats{
+        Format{fileGpx, QStringLiteral("log.gpx"), {scanGpx, readGpxWithQt}},
+        Format{fileTcx, QStringLiteral("log.tcx"), {scanTcx, readTcxWithQt}}};
+    for (const Format &format : formats) {
         QByteArray bytes = format.content;
         QBuffer parsed(&bytes);
         parsed.open(QIODevice::ReadOnly);

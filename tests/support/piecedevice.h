@@ -5,14 +5,15 @@
 #include <QIODevice>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 // Bytes handed over in small reads, as a pipe or a slow network drive may hand them over: a
 // read at `offset` gets at most pieceAt(offset) bytes (at least one). Readers must read them as
 // they read the same bytes taken in one large read.
 class PieceDevice : public QIODevice {
 public:
-    PieceDevice(const QByteArray &bytes, std::function<qint64(qint64 offset)> pieceAt)
-        : bytes(bytes), pieceAt(std::move(pieceAt))
+    PieceDevice(QByteArray bytes, std::function<qint64(qint64 offset)> pieceAt)
+        : bytes(std::move(bytes)), pieceAt(std::move(pieceAt))
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -37,7 +38,7 @@ protected:
         ++pieces;
         return size;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
+    qint64 writeData(const char * /*data*/, qint64 /*size*/) override { return -1; }
 
 private:
     QByteArray bytes;
