@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 budget=${1:-180}
-targets=(nmea delimited time gpslog gpx tcx fit ubx)
+targets=(nmea delimited time gpslog gpx tcx fit ubx xmlchunks smallwindow)
+# The longest input of each target: 64 KiB, unless a target needs more to reach past the 1 MiB
+# that the XML scanner reads at a time and that a binary log's window holds.
+declare -A max_len=([xmlchunks]=1179648 [smallwindow]=1179648)
 seconds=$((budget / ${#targets[@]}))
 [ "$seconds" -ge 1 ] || seconds=1
 
@@ -28,7 +31,7 @@ for target in "${targets[@]}"; do
     log="$work/$target.log"
     echo "fuzzing $target for ${seconds}s"
     if ! "$root/build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -max_len=65536 -artifact_prefix="$root/build-fuzz/findings/$target-" \
+        -max_len="${max_len[$target]:-65536}" -artifact_prefix="$root/build-fuzz/findings/$target-" \
         "$work/$target" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz_$target found a problem; the input is in build-fuzz/findings/"

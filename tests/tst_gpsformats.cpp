@@ -3,6 +3,7 @@
 #include "gpslog.h"
 #include "gpx.h"
 #include "gpxscanner.h"
+#include "piecedevice.h"
 #include "tcx.h"
 #include "tcxscanner.h"
 #include "testfiles.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
+#include <limits>
 
 namespace {
 
@@ -92,9 +95,92 @@ const QByteArray pointB =
     R"(<trkpt lat="47.6" lon="8.26"><time>2026-06-03T10:00:01Z</time></trkpt>)";
 const QByteArray pointC =
     "<trkpt lat='-47.7' lon='-8.27'>\n  <time>2026-06-03T10:00:02Z</time>\n</trkpt>";
+// A Garmin track point, its extension's prefix declared by the root or by the extension itself.
+const QByteArray garminRoot = "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                              "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/"
+                              "TrackPointExtension/v1\">";
+const QByteArray garminPoint =
+    R"(<trkpt lat="47.5" lon="8.25"><ele>400.5</ele><time>2026-06-03T10:00:00Z</time><extensions>)"
+    R"(<gpxtpx:TrackPointExtension><gpxtpx:hr>121</gpxtpx:hr></gpxtpx:TrackPointExtension>)"
+    R"(</extensions></trkpt>)";
+const QByteArray garminPointDeclaringItsPrefix = // as pointB
+    QByteArray(garminPoint)
+        .replace(R"(lat="47.5" lon="8.25"><ele>400.5</ele><time>2026-06-03T10:00:00Z)",
+                 R"(lat="47.6" lon="8.26"><time>2026-06-03T10:00:01Z)")
+        .replace("<gpxtpx:TrackPointExtension>",
+                 "<gpxtpx:TrackPointExtension xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/"
+                 "TrackPointExtension/v1\">");
+
+// A GPX whose first block, the 1 MiB the scanner reads at a time, ends right after the first
+// `cut` in `body`: a comment before the body pads it there.
+QByteArray gpxCutAfter(const QByteArray &cut, const QByteArray &body, const QByteArray &root)
+{
+    const int end = gpx("<!---->" + body, root).indexOf(cut) + cut.size();
+    return gpx("<!--" + QByteArray((1 << 20) - end, ' ') + "-->" + body, root);
+}
+
 const QString fixA = QStringLiteral("2026-06-03T10:00:00Z 47.500000 8.250000 400.5");
 const QString fixB = QStringLiteral("2026-06-03T10:00:01Z 47.600000 8.260000");
 const QString fixC = QStringLiteral("2026-06-03T10:00:02Z -47.700000 -8.270000");
+
+// What the lean scanner made of a file: whether it read it to the end, its fixes and its skips
+// as the report words them.
+struct Scanned {
+    bool read = false;
+    QStringList fixes;
+    QString skipSummary;
+    QStringList skipExamples;
+
+    bool operator==(const Scanned &other) const
+    {
+        return read == other.read && fixes == other.fixes && skipSummary == other.skipSummary &&
+               skipExamples == other.skipExamples;
+    }
+};
+
+Scanned scanWith(const XmlGpsReaders &readers, QIODevice &device, const QString &fileName,
+                 const GpsLogOptions &options = {})
+{
+    Scanned scanned;
+    Track track;
+    ScannedSkips skips;
+    scanned.read = readers.scan(device, track, skips, [](qint64) {});
+    if (scanned.read) {
+        QFile unused;
+        SkipLog log(fileName);
+        GpsSource source(unused, QByteArray(), options, log, [](int) {});
+        reportSkips(skips, source);
+        track.finish();
+        scanned.fixes = fixTexts(track);
+        scanned.skipSummary = log.summary();
+        scanned.skipExamples = log.examples();
+    }
+    return scanned;
+}
+
+// The scanner reads the bytes alike however they come: in one read, in two cut at each place
+// in turn (a small file stands for the blocks of a large one, whose seams may fall anywhere),
+// and a few bytes at a time.
+void checkScannerSeams(const QByteArray &content, const XmlGpsReaders &readers,
+                       const QString &fileName, const GpsLogOptions &options = {})
+{
+    QByteArray bytes = content;
+    QBuffer whole(&bytes);
+    whole.open(QIODevice::ReadOnly);
+    const Scanned inOneRead = scanWith(readers, whole, fileName, options);
+    for (qint64 seam = 1; seam < content.size(); ++seam) {
+        PieceDevice twoReads(content, [seam](qint64 offset) {
+            return offset < seam ? seam - offset : std::numeric_limits<qint64>::max();
+        });
+        if (!(scanWith(readers, twoReads, fileName, options) == inOneRead)) {
+            QFAIL(qPrintable(QStringLiteral("read otherwise with a seam after \"%1\"")
+                                 .arg(QString::fromUtf8(content.mid(seam - 40, 40)))));
+        }
+    }
+    PieceDevice smallReads(content, [](qint64 offset) { return 1 + offset % 7; });
+    QVERIFY(scanWith(readers, smallReads, fileName, options) == inOneRead);
+    QVERIFY(!inOneRead.read || smallReads.reads() >= content.size() / 7);
+}
 
 // Reads `content` three ways: in full as the converter does (the scanner, else Qt), with
 // QXmlStreamReader alone and with the lean scanner alone. All that read to the end give the
@@ -149,6 +235,9 @@ void checkXmlReads(const QByteArray &content, const QString &fileName, const QSt
         QCOMPARE(fastSkips.summary(), fullSkips.summary());
         QCOMPARE(fastSkips.examples(), fullSkips.examples());
     }
+    if (content.size() <= 1 << 16) {
+        checkScannerSeams(content, readers, fileName, options);
+    }
 }
 
 } // namespace
@@ -167,6 +256,8 @@ private slots:
     void tcxAndKml();
     void tcxLayouts_data();
     void tcxLayouts();
+    void xmlDeclarations_data();
+    void xmlDeclarations();
     void damagedFiles_data();
     void damagedFiles();
     void hugeTextNode_data();
@@ -352,9 +443,41 @@ void GpsFormatsTest::gpxLayouts_data()
     QTest::newRow("DOCTYPE") << gpx(segment).replace("\n<gpx", "\n<!DOCTYPE gpx>\n<gpx") << false
                              << QStringList{fixA, fixB, fixC} << ""
                              << "";
+    // Its internal subset passed over by the rules of each thing in it: the apostrophe of a
+    // comment, the '>' and ']' of a string or a processing instruction end nothing.
+    QTest::newRow("DOCTYPE, a comment with an apostrophe")
+        << gpx(segment).replace("\n<gpx", "\n<!DOCTYPE gpx [ <!-- the logger's DTD --> ]>\n<gpx")
+        << false << QStringList{fixA, fixB, fixC} << ""
+        << "";
+    QTest::newRow("DOCTYPE, strings and instructions in its subset")
+        << gpx(segment).replace("\n<gpx",
+                                "\n<!DOCTYPE gpx SYSTEM \"gpx's.dtd\" [\n<?pi it's \"?>\n"
+                                "<!ENTITY e \"] > '\"><!ENTITY f '\"'><!-- \" -->]>\n<gpx")
+        << false << QStringList{fixA, fixB, fixC} << ""
+        << "";
+    // Read by the scanner alone, though a block ends between a prefix and its name.
+    QTest::newRow("block ends after an element's prefix")
+        << gpxCutAfter("<gpxtpx:", "<trk><trkseg>" + garminPoint + pointB + "</trkseg></trk>",
+                       garminRoot)
+        << true << QStringList{fixA, fixB} << ""
+        << "";
+    QTest::newRow("block ends after xmlns:")
+        << gpxCutAfter(" xmlns:",
+                       "<trk><trkseg>" + garminPointDeclaringItsPrefix + pointC + "</trkseg></trk>",
+                       gpx("").split('\n')[1])
+        << true << QStringList{fixB, fixC} << ""
+        << "";
+    QTest::newRow("Garmin extensions")
+        << gpx("<trk><trkseg>" + garminPoint + garminPointDeclaringItsPrefix + "</trkseg></trk>",
+               garminRoot)
+        << true << QStringList{fixA, fixB} << ""
+        << "";
     QTest::newRow("processing instruction") << gpx(segment).replace("\n<gpx", "\n<?pi x?><gpx")
                                             << false << QStringList{fixA, fixB, fixC} << ""
                                             << "";
+    QTest::newRow("byte order mark")
+        << "\xEF\xBB\xBF" + gpx(segment) << true << QStringList{fixA, fixB, fixC} << ""
+        << "";
     QTest::newRow("Latin-1 declared")
         << gpx("<trk><name>Z\xFCrich</name><trkseg>" + pointA + "</trkseg></trk>")
                .replace("UTF-8", "ISO-8859-1")
@@ -574,6 +697,99 @@ void GpsFormatsTest::tcxLayouts()
     QFETCH(QByteArray, content);
     checkXmlReads(content, QStringLiteral("log.tcx"), QStringLiteral("(TCX)"),
                   {scanTcx, readTcxWithQt});
+}
+
+// The XML declaration as QXmlStreamReader reads it, and the scanner alike: what the one refuses
+// the other hands over to it, so that a file ends the same way whichever reads it.
+void GpsFormatsTest::xmlDeclarations_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<bool>("scanned");
+    QTest::addColumn<QString>("damage"); // empty: read
+
+    const auto row = [](const char *name, const QByteArray &declaration, bool scanned,
+                        const QString &damage) {
+        QTest::newRow(name) << declaration << scanned << damage;
+    };
+    row("version alone", R"(<?xml version="1.0"?>)", true, "");
+    row("all three, apostrophes", "<?xml version='1.0' encoding='utf-8' standalone='yes'?>", true,
+        "");
+    row("blanks around and between",
+        "<?xml\tversion = \"1.0\"\n encoding=\"Utf-8\" "
+        "standalone=\"no\"\r\n?>",
+        true, "");
+    row("standalone in capitals", R"(<?xml version="1.0" encoding="UTF-8" standalone="YES"?>)",
+        false, "Standalone accepts only yes or no.");
+    row("standalone capitalized", R"(<?xml version="1.0" standalone="Yes"?>)", false,
+        "Standalone accepts only yes or no.");
+    row("standalone with a blank", R"(<?xml version="1.0" standalone="yes "?>)", false,
+        "Standalone accepts only yes or no.");
+    row("standalone before the encoding",
+        R"(<?xml version="1.0" standalone="yes" encoding="UTF-8"?>)", false,
+        "The standalone pseudo attribute must appear after the encoding.");
+    row("version 1.1", R"(<?xml version="1.1"?>)", false, "Unsupported XML version.");
+    row("version with a blank", R"(<?xml version="1.0 "?>)", false, "Invalid XML version string.");
+    row("version not first", R"(<?xml encoding="UTF-8" version="1.0"?>)", false, "Expected");
+    row("no blank between", R"(<?xml version="1.0"encoding="UTF-8"?>)", false, "Expected");
+    row("another attribute", R"(<?xml version="1.0" encoding="UTF-8" mode="x"?>)", false,
+        "Invalid attribute in XML declaration.");
+    row("encoding unknown", R"(<?xml version="1.0" encoding="UTF-9"?>)", false,
+        "Encoding UTF-9 is unsupported");
+    row("encoding no name", R"(<?xml version="1.0" encoding="8bit"?>)", false,
+        "8bit is an invalid encoding name.");
+    row("encoding by another name of UTF-8", R"(<?xml version="1.0" encoding="UTF8"?>)", false, "");
+    row("the declaration in capitals", R"(<?XML version="1.0"?>)", false,
+        "XML declaration not at start of document.");
+    row("blank before the declaration", R"( <?xml version="1.0"?>)", false,
+        "XML declaration not at start of document.");
+}
+
+void GpsFormatsTest::xmlDeclarations()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(bool, scanned);
+    QFETCH(QString, damage);
+
+    const QByteArray segment = "<trk><trkseg>" + pointA + pointB + "</trkseg></trk>";
+    const QByteArray fileGpx = declaration + gpx(segment).mid(gpx("").indexOf('\n'));
+    const QByteArray fileTcx =
+        declaration + tcx(trackpoint("2026-06-03T10:00:00Z")).mid(tcx("").indexOf('\n'));
+    struct Format {
+        QByteArray content;
+        QString fileName;
+        XmlGpsReaders readers;
+    };
+    const std::array<Format, 2> formats{
+        Format{fileGpx, QStringLiteral("log.gpx"), {scanGpx, readGpxWithQt}},
+        Format{fileTcx, QStringLiteral("log.tcx"), {scanTcx, readTcxWithQt}}};
+    for (const Format &format : formats) {
+        QByteArray bytes = format.content;
+        QBuffer parsed(&bytes);
+        parsed.open(QIODevice::ReadOnly);
+        QFile unused;
+        SkipLog skips(format.fileName);
+        GpsSource source(unused, bytes.left(100), {}, skips, [](int) {});
+        Track full;
+        const GpsReadResult result = format.readers.readWithQt(parsed, source, full);
+        QVERIFY2(damage.isEmpty() ? result.damage.isEmpty() : result.damage.contains(damage),
+                 qPrintable(result.damage));
+
+        QBuffer whole(&bytes);
+        whole.open(QIODevice::ReadOnly);
+        const Scanned fast = scanWith(format.readers, whole, format.fileName);
+        QCOMPARE(fast.read, scanned);
+        if (fast.read) {
+            full.finish();
+            QCOMPARE(fast.fixes, fixTexts(full));
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(format.fileName);
+        QVERIFY(writeFile(path, format.content));
+        const Read read = readLog(path);
+        QCOMPARE(read.ok, damage.isEmpty());
+        QVERIFY2((read.output + read.error).contains(damage), qPrintable(read.error));
+    }
 }
 
 // Damaged logs: the fixes before the damage with the damage reported, or an error.

@@ -56,26 +56,33 @@ private:
         const int found = rest.indexOf(text);
         at = found < 0 ? size + 1 : at + found + int(std::strlen(text));
     }
-    // A DOCTYPE, with its internal subset in brackets.
+    // A DOCTYPE, with its internal subset in brackets. Quoted strings (its identifiers, the
+    // values of entities and attributes) are passed over whole, and so are the comments and
+    // processing instructions of the subset, by their own rules: an apostrophe in a comment
+    // starts no string, a ']' or '>' in a string ends nothing.
     void skipDeclaration()
     {
-        int brackets = 0;
-        char quote = 0;
-        for (at += 2; at < size; ++at) {
+        bool inSubset = false;
+        for (at += 2; at < size;) {
             const char c = data[at];
-            if (quote != 0) {
-                if (c == quote) {
-                    quote = 0;
-                }
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
+            if (c == '"' || c == '\'') {
+                ++at;
+                skipPast(c == '"' ? "\"" : "'");
+            } else if (inSubset && startsWith("<!--")) {
+                skipPast("-->");
+            } else if (inSubset && startsWith("<?")) {
+                skipPast("?>");
+            } else if (c == '[' && !inSubset) {
+                inSubset = true;
+                ++at;
+            } else if (c == ']' && inSubset) {
+                inSubset = false;
+                ++at;
+            } else if (c == '>' && !inSubset) {
                 ++at;
                 return;
+            } else {
+                ++at;
             }
         }
         at = size + 1;

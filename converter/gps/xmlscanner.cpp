@@ -164,14 +164,18 @@ int referenceLength(const char *p, const char *end)
 
 // A qualified name at p: its length (0 when it is no name of ASCII letters, digits, '_', '.'
 // and '-' with at most one ':' inside), and the length of its prefix (0 when none). Stops at
-// `end`: the caller then needs more bytes.
+// `end`, also right after the prefix's ':': p plus the length is then `end`, and the caller
+// needs more bytes.
 int qualifiedName(const char *p, const char *end, int &prefixSize)
 {
     prefixSize = 0;
     const char *q = p;
     const char *partStart = p;
     for (;;) {
-        if (q == end || !classes.nameStart[static_cast<unsigned char>(*q)]) {
+        if (q == end) {
+            return int(q - p);
+        }
+        if (!classes.nameStart[static_cast<unsigned char>(*q)]) {
             return 0;
         }
         ++q;
@@ -213,7 +217,7 @@ struct DeclarationCursor {
         return true;
     }
     enum class Found { No, Yes, Malformed };
-    // ` name = "value"` with either quote; the value lower-cased into `value`.
+    // ` name = "value"` with either quote; the value as it stands into `value`.
     Found pseudoAttribute(const char *name, QByteArray &value)
     {
         const char *before = p;
@@ -237,7 +241,7 @@ struct DeclarationCursor {
         if (p == end) {
             return Found::Malformed;
         }
-        value = QByteArray(from, int(p - from)).toLower();
+        value = QByteArray(from, int(p - from));
         ++p;
         return Found::Yes;
     }
@@ -281,8 +285,11 @@ bool XmlScanner::readMore(int keepFrom)
     if (filled > longestConstruct) {
         return false;
     }
-    // Small files get a small buffer.
-    const int chunk = int(qBound<qint64>(4096, device.bytesAvailable(), blockSize));
+    // Small files get a small buffer. A construct gets the same room however the device hands
+    // the bytes over, in one read or in many: the longest one and a byte to see past it. So
+    // the scan gives up alike on the same bytes.
+    const int chunk = int(std::min<qint64>(qBound<qint64>(4096, device.bytesAvailable(), blockSize),
+                                           longestConstruct + 1 - filled));
     if (buffer.size() < filled + chunk) {
         buffer.resize(filled + chunk);
     }
@@ -338,8 +345,12 @@ XmlScanner::Token XmlScanner::next()
         if (!readMore(0)) {
             return Token::Unusual;
         }
+        // A device may hand over fewer bytes than a byte order mark takes.
+        while (filled < 3 && readMore(0)) {
+        }
         if (filled >= 3 && std::memcmp(buffer.constData(), "\xEF\xBB\xBF", 3) == 0) {
             at = 3;
+            documentStart = 3;
         }
     }
     for (;;) {
@@ -445,11 +456,7 @@ XmlScanner::Step XmlScanner::markup(int from, Token &token)
         token = Token::EndTag;
     } else if (p[1] == '?') {
         // Only the XML declaration, and only where it must be: at the very start.
-        const qint64 offset = bufferOffset + from;
-        const bool atStart =
-            offset == 0 || (offset == 3 && bufferOffset == 0 &&
-                            std::memcmp(buffer.constData(), "\xEF\xBB\xBF", 3) == 0);
-        step = atStart ? declaration(p, end, length) : Step::Unusual;
+        step = bufferOffset + from == documentStart ? declaration(p, end, length) : Step::Unusual;
     } else if (p[1] == '!') {
         step = comment(p, end, length);
     } else {
@@ -474,6 +481,9 @@ XmlScanner::Step XmlScanner::declaration(const char *p, const char *end, int &le
     if (close == nullptr) {
         return Step::NeedMore;
     }
+    // QXmlStreamReader's rules: the version, then perhaps the encoding, then perhaps
+    // standalone, each once. The version and standalone are compared as they stand; the
+    // encoding's name in any case, as Qt looks it up. Only UTF-8 is read here.
     using Found = DeclarationCursor::Found;
     DeclarationCursor cursor{p + 2, close};
     QByteArray value;
@@ -482,7 +492,8 @@ XmlScanner::Step XmlScanner::declaration(const char *p, const char *end, int &le
         return Step::Unusual;
     }
     Found found = cursor.pseudoAttribute("encoding", value);
-    if (found == Found::Malformed || (found == Found::Yes && value != "utf-8")) {
+    if (found == Found::Malformed ||
+        (found == Found::Yes && value.compare("utf-8", Qt::CaseInsensitive) != 0)) {
         return Step::Unusual;
     }
     found = cursor.pseudoAttribute("standalone", value);

@@ -160,10 +160,11 @@ private:
     int filled = 0;
     int at = 0; // the next byte not read
     bool atEnd = false;
-    qint64 bufferOffset = 0; // of buffer[0] in the file
-    int linesCountedTo = 0;  // within the buffer
-    qint64 line = 1;         // at buffer[linesCountedTo]
-    qint64 textSoFar = 0;    // of the text since the last tag
+    qint64 bufferOffset = 0;  // of buffer[0] in the file
+    qint64 documentStart = 0; // past a byte order mark
+    int linesCountedTo = 0;   // within the buffer
+    qint64 line = 1;          // at buffer[linesCountedTo]
+    qint64 textSoFar = 0;     // of the text since the last tag
 
     std::array<OpenElement, deepestNesting> elements;
     std::array<Prefix, deepestNesting> prefixes;
