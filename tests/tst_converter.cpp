@@ -744,8 +744,8 @@ void ConverterTest::fullDiskKeepsTheOldKmz_data()
 {
     QTest::addColumn<bool>("wide");
     QTest::newRow("the example drive") << false;
-    // Some 470 KB of KML a reading, 2,000 readings: a run that went on after the first failed
-    // write would keep the gigabyte it could not write.
+    // Some 470 KB of KML a reading, 3,000 readings: a run that went on after the first failed
+    // write would keep the 1.4 GB it could not write.
     QTest::newRow("wide readings") << true;
 }
 
@@ -762,7 +762,7 @@ void ConverterTest::fullDiskKeepsTheOldKmz()
     QString gps = QStringLiteral(EXAMPLES_DIR "/drive-gps.txt");
     QString px = QStringLiteral(EXAMPLES_DIR "/drive-px.txt");
     if (wide) {
-        constexpr int readings = 2000;
+        constexpr int readings = 3000;
         constexpr int columns = 2000;
         gps = dir.filePath(QStringLiteral("gps.txt"));
         px = dir.filePath(QStringLiteral("px.txt"));
@@ -799,7 +799,9 @@ void ConverterTest::fullDiskKeepsTheOldKmz()
         rusage usage{};
         QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
         const long peakMb = usage.ru_maxrss / 1024;
-        QVERIFY2(peakMb < 400, qPrintable(QStringLiteral("%1 MB").arg(peakMb)));
+        // AddressSanitizer holds up to 256 MB of freed memory back from reuse.
+        const long boundMb = slowdown > 1 ? 800 : 400;
+        QVERIFY2(peakMb < boundMb, qPrintable(QStringLiteral("%1 MB").arg(peakMb)));
     }
 #endif
 }
