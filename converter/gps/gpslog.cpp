@@ -9,7 +9,8 @@
 #include "tcx.h"
 #include "textlogfile.h"
 #include "ubxlog.h"
-#include "xmlgps.h"
+#include "xmlguard.h"
+#include "xmlprolog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,6 +4,8 @@
 #include "gpxscanner.h"
 #include "readprogress.h"
 #include "xmlgps.h"
+#include "xmlprolog.h"
+#include "xmltext.h"
 
 #include <QXmlStreamReader>
 

@@ -1,7 +1,7 @@
 #include "gpxpoints.h"
 
 #include "position.h"
-#include "xmlgps.h"
+#include "xmltext.h"
 
 #include <cmath>
 

@@ -5,6 +5,8 @@
 #include "readprogress.h"
 #include "textbytes.h"
 #include "xmlgps.h"
+#include "xmlprolog.h"
+#include "xmltext.h"
 
 #include <QXmlStreamReader>
 #include <array>

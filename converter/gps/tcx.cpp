@@ -4,6 +4,8 @@
 #include "tcxpoints.h"
 #include "tcxscanner.h"
 #include "xmlgps.h"
+#include "xmlprolog.h"
+#include "xmltext.h"
 
 #include <QXmlStreamReader>
 

@@ -1,7 +1,8 @@
 #include "tcxscanner.h"
 
 #include "readprogress.h"
-#include "xmlgps.h"
+#include "xmlguard.h"
+#include "xmltext.h"
 
 namespace {
 
