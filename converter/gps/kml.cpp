@@ -1,4 +1,4 @@
-#include "kmltrack.h"
+#include "kml.h"
 
 #include "kmzreader.h"
 #include "position.h"
