@@ -1,4 +1,4 @@
-#include "fitlog.h"
+#include "fit.h"
 #include "gpslog.h"
 #include "nmea.h"
 

@@ -2,10 +2,8 @@
 // them, read into the same fixes as the NMEA log they came from.
 #include "gpslog.h"
 #include "gpx.h"
-#include "gpxscanner.h"
 #include "piecedevice.h"
 #include "tcx.h"
-#include "tcxscanner.h"
 #include "testfiles.h"
 #include "xmlgps.h"
 

@@ -1,6 +1,6 @@
 #include "numbertext.h"
 #include "timeparse.h"
-#include "xmlgps.h"
+#include "xmltext.h"
 
 #include <QTest>
 #include <clocale>

@@ -1,5 +1,5 @@
 #include "nmeasentence.h"
-#include "ubxlog.h"
+#include "ubx.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -1,15 +1,16 @@
 #include "gpslog.h"
 
-#include "fitlog.h"
+#include "fit.h"
 #include "gpx.h"
-#include "kmltrack.h"
+#include "kml.h"
 #include "kmzreader.h"
-#include "nmealog.h"
-#include "tablegpslog.h"
+#include "nmea.h"
+#include "table.h"
 #include "tcx.h"
 #include "textlogfile.h"
-#include "ubxlog.h"
-#include "xmlgps.h"
+#include "ubx.h"
+#include "xmlguard.h"
+#include "xmlprolog.h"
 
 #include <QDir>
 #include <QFileInfo>

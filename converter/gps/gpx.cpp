@@ -1,11 +1,14 @@
 #include "gpx.h"
 
-#include "gpxpoints.h"
-#include "gpxscanner.h"
+#include "position.h"
 #include "readprogress.h"
 #include "xmlgps.h"
+#include "xmlprolog.h"
+#include "xmltext.h"
 
 #include <QXmlStreamReader>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,6 +22,62 @@ QString recognizeGpx(const QByteArray &start)
         return {};
     }
     return root.version.isEmpty() ? QStringLiteral("GPX") : QStringLiteral("GPX ") + root.version;
+}
+
+// Turns the points of a GPX file into fixes, whichever parser found them: the values come as
+// the bytes of their attribute or element text, without copying.
+class GpxTrackBuilder {
+public:
+    struct Text {
+        const char *data = nullptr; // null when the point has no such value
+        int size = 0;
+    };
+    enum class Kind { TrackPoint, RouteOrWayPoint };
+
+    explicit GpxTrackBuilder(Track &track) : track(track) {}
+
+    // A new track, track segment or route: the drawn track breaks before its first fix.
+    void breakTrack() { breakPending = true; }
+    // Adds the point as a fix; else returns why it was skipped.
+    std::optional<SkipReason> addPoint(Kind kind, Text latitude, Text longitude, Text time,
+                                       Text elevation);
+
+private:
+    Track &track;
+    bool breakPending = true;
+};
+
+std::optional<SkipReason> GpxTrackBuilder::addPoint(Kind kind, Text latitude, Text longitude,
+                                                    Text time, Text elevation)
+{
+    if (time.data == nullptr) {
+        return kind == Kind::TrackPoint ? SkipReason::TrackPointWithoutTime
+                                        : SkipReason::RouteOrWayPointWithoutTime;
+    }
+    const std::optional<TimeMs> when = parseXmlDateTime(time.data, time.size);
+    if (!when) {
+        return SkipReason::TimeNotUnderstood;
+    }
+    const std::optional<double> lat =
+        latitude.data != nullptr ? parseXmlNumber(latitude.data, latitude.size) : std::nullopt;
+    const std::optional<double> lon =
+        longitude.data != nullptr ? parseXmlNumber(longitude.data, longitude.size) : std::nullopt;
+    if (!lat || !lon || !isValidPosition(*lat, *lon)) {
+        return SkipReason::PointWithoutValidPosition;
+    }
+    const std::optional<double> ele =
+        elevation.data != nullptr ? parseXmlNumber(elevation.data, elevation.size) : std::nullopt;
+    Fix fix = Fix::at(*when, *lat, *lon, ele.value_or(std::nan("")));
+    fix.startsSegment = breakPending;
+    breakPending = false;
+    track.add(fix);
+    return std::nullopt;
+}
+
+GpxTrackBuilder::Text text(const ScannedValue &value)
+{
+    return value.present() ? GpxTrackBuilder::Text{value.bytes.data(), value.size}
+                           : GpxTrackBuilder::Text{};
 }
 
 // The values of the open point as QXmlStreamReader gave them, as bytes.
@@ -130,6 +189,78 @@ GpsReadResult readGpx(GpsSource &source, Track &track)
 }
 
 } // namespace
+
+bool scanGpx(QIODevice &device, Track &track, ScannedSkips &skips,
+             const std::function<void(qint64)> &progress)
+{
+    GpxTrackBuilder builder(track);
+    // A long description is passed over, however long: only the values are kept.
+    XmlScanner xml(device, std::numeric_limits<qint64>::max());
+    ScannedValue latitude;
+    ScannedValue longitude;
+    ScannedValue time;
+    ScannedValue elevation;
+    GpxTrackBuilder::Kind kind = GpxTrackBuilder::Kind::TrackPoint;
+    int pointLevel = 0; // the depth of the open point, 0 when none is
+    qint64 points = 0;
+    const auto finishPoint = [&] {
+        if (const std::optional<SkipReason> reason = builder.addPoint(
+                kind, text(latitude), text(longitude), text(time), text(elevation))) {
+            skips.add(xml.lineNumber(), *reason);
+        }
+        if (++points % progressEvery == 0) {
+            progress(xml.offset());
+        }
+        pointLevel = 0;
+    };
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::Unusual:
+            return false;
+        case XmlScanner::Token::End:
+            return true;
+        case XmlScanner::Token::EndTag:
+            if (pointLevel > 0 && xml.depth() < pointLevel) {
+                finishPoint();
+            }
+            break;
+        case XmlScanner::Token::StartTag: {
+            const XmlScanner::Name name = xml.name();
+            const int level = xml.depth() + (xml.selfClosing() ? 1 : 0);
+            if (pointLevel > 0 && level == pointLevel + 1 && (name.is("time") || name.is("ele"))) {
+                if (!xml.readValue(name.is("time") ? time : elevation)) {
+                    return false;
+                }
+                break;
+            }
+            if (name.is("trk") || name.is("trkseg") || name.is("rte")) {
+                builder.breakTrack();
+            }
+            if (pointLevel == 0 && (name.is("trkpt") || name.is("rtept") || name.is("wpt"))) {
+                kind = name.is("trkpt") ? GpxTrackBuilder::Kind::TrackPoint
+                                        : GpxTrackBuilder::Kind::RouteOrWayPoint;
+                latitude = ScannedValue();
+                longitude = ScannedValue();
+                time = ScannedValue();
+                elevation = ScannedValue();
+                for (int i = 0; i < xml.attributeCount(); ++i) {
+                    const XmlScanner::Attribute &attribute = xml.attribute(i);
+                    if (!attribute.prefixed && attribute.name.is("lat")) {
+                        latitude.set(attribute.value, attribute.valueSize);
+                    } else if (!attribute.prefixed && attribute.name.is("lon")) {
+                        longitude.set(attribute.value, attribute.valueSize);
+                    }
+                }
+                pointLevel = level;
+                if (xml.selfClosing()) {
+                    finishPoint();
+                }
+            }
+            break;
+        }
+        }
+    }
+}
 
 const GpsFormat gpxFormat{GpsFormat::Content::Text, false, recognizeGpx, readGpx};
 

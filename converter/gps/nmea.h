@@ -1,12 +1,16 @@
 #ifndef PENDRIX_NMEA_H
 #define PENDRIX_NMEA_H
 
+#include "gpsformat.h"
 #include "skiplog.h"
 #include "track.h"
 
 #include <QByteArray>
 #include <optional>
 #include <vector>
+
+// NMEA 0183 text: a sentence ("$GPRMC,…") among the first lines.
+extern const GpsFormat nmeaFormat;
 
 // True when the line carries an NMEA 0183 sentence ("$" talker and type, then a comma).
 bool looksLikeNmea(const char *data, int size);

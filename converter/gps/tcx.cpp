@@ -1,11 +1,16 @@
 #include "tcx.h"
 
+#include "position.h"
 #include "readprogress.h"
-#include "tcxpoints.h"
-#include "tcxscanner.h"
+#include "timeparse.h"
 #include "xmlgps.h"
+#include "xmlguard.h"
+#include "xmlprolog.h"
+#include "xmltext.h"
 
 #include <QXmlStreamReader>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -16,6 +21,60 @@ QString recognizeTcx(const QByteArray &start)
 {
     return xmlRootOf(start).name == QLatin1String("TrainingCenterDatabase") ? QStringLiteral("TCX")
                                                                             : QString();
+}
+
+// Turns the trackpoints of a TCX file into fixes, whichever parser found them, so that both
+// skip the same points for the same reasons.
+class TcxTrackBuilder {
+public:
+    // A trackpoint as read: each value as its last element gave it.
+    struct Point {
+        bool hasTime = false;
+        std::optional<TimeMs> time; // empty when there is none or it is not understood
+        std::optional<double> latitude;
+        std::optional<double> longitude;
+        double altitude = std::nan("");
+    };
+
+    explicit TcxTrackBuilder(Track &track) : track(track) {}
+
+    // A new track (a device starts one after a pause): the drawn track breaks before its
+    // first fix.
+    void breakTrack() { breakPending = true; }
+    // Adds the point as a fix; else returns why it was skipped.
+    std::optional<SkipReason> addPoint(const Point &point);
+
+private:
+    Track &track;
+    bool breakPending = true;
+};
+
+std::optional<SkipReason> TcxTrackBuilder::addPoint(const Point &point)
+{
+    // Heart rate or cadence alone, as devices write them indoors.
+    if (!point.latitude && !point.longitude) {
+        return SkipReason::TrackpointWithoutPosition;
+    }
+    if (!point.hasTime) {
+        return SkipReason::TrackpointWithoutTime;
+    }
+    if (!point.time) {
+        return SkipReason::TimeNotUnderstood;
+    }
+    if (!point.latitude || !point.longitude ||
+        !isValidPosition(*point.latitude, *point.longitude)) {
+        return SkipReason::PointWithoutValidPosition;
+    }
+    Fix fix = Fix::at(*point.time, *point.latitude, *point.longitude, point.altitude);
+    fix.startsSegment = breakPending;
+    breakPending = false;
+    track.add(fix);
+    return std::nullopt;
+}
+
+std::optional<double> number(const ScannedValue &value)
+{
+    return parseXmlNumber(value.bytes.data(), value.size);
 }
 
 class TcxReader {
@@ -97,6 +156,85 @@ GpsReadResult readTcx(GpsSource &source, Track &track)
 }
 
 } // namespace
+
+bool scanTcx(QIODevice &device, Track &track, ScannedSkips &skips,
+             const std::function<void(qint64)> &progress)
+{
+    TcxTrackBuilder builder(track);
+    XmlScanner xml(device, longestXmlToken);
+    ScannedValue value;
+    TcxTrackBuilder::Point point;
+    // The level of the open trackpoint (its depth while open), 0 when none is; whether its
+    // Position is open. Only the trackpoint's own children and the Position's count: the
+    // full reader passes over everything else in it.
+    int pointLevel = 0;
+    bool inPosition = false;
+    qint64 points = 0;
+    const auto finishPoint = [&] {
+        if (const std::optional<SkipReason> reason = builder.addPoint(point)) {
+            skips.add(xml.lineNumber(), *reason);
+        }
+        if (++points % progressEvery == 0) {
+            progress(xml.offset());
+        }
+        pointLevel = 0;
+        inPosition = false;
+    };
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::Unusual:
+            return false;
+        case XmlScanner::Token::End:
+            return true;
+        case XmlScanner::Token::EndTag:
+            if (pointLevel > 0 && xml.depth() < pointLevel) {
+                finishPoint();
+            } else if (inPosition && xml.depth() == pointLevel) {
+                inPosition = false;
+            }
+            break;
+        case XmlScanner::Token::StartTag: {
+            const XmlScanner::Name name = xml.name();
+            const int level = xml.depth() + (xml.selfClosing() ? 1 : 0);
+            if (pointLevel == 0) {
+                if (name.is("Track")) {
+                    builder.breakTrack();
+                } else if (name.is("Trackpoint")) {
+                    point = TcxTrackBuilder::Point();
+                    pointLevel = level;
+                    if (xml.selfClosing()) {
+                        finishPoint();
+                    }
+                }
+            } else if (level == pointLevel + 1 && !inPosition) {
+                if (name.is("Time")) {
+                    if (!xml.readValue(value)) {
+                        return false;
+                    }
+                    point.hasTime = true;
+                    point.time = parseXmlDateTime(value.bytes.data(), value.size);
+                } else if (name.is("AltitudeMeters")) {
+                    if (!xml.readValue(value)) {
+                        return false;
+                    }
+                    point.altitude = number(value).value_or(std::nan(""));
+                } else if (name.is("Position")) {
+                    inPosition = !xml.selfClosing();
+                }
+            } else if (level == pointLevel + 2 && inPosition) {
+                const bool latitude = name.is("LatitudeDegrees");
+                if (latitude || name.is("LongitudeDegrees")) {
+                    if (!xml.readValue(value)) {
+                        return false;
+                    }
+                    (latitude ? point.latitude : point.longitude) = number(value);
+                }
+            }
+            break;
+        }
+        }
+    }
+}
 
 const GpsFormat tcxFormat{GpsFormat::Content::Text, false, recognizeTcx, readTcx};
 

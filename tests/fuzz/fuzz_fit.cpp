@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as a FIT file (header, definitions, data messages, CRCs).
-#include "fitlog.h"
+#include "fit.h"
 
 #include <QBuffer>
 #include <cstddef>

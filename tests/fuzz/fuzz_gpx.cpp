@@ -1,6 +1,5 @@
 // libFuzzer target: arbitrary bytes as GPX, read by the lean scanner and by QXmlStreamReader.
 #include "gpx.h"
-#include "gpxscanner.h"
 #include "scannedasparsed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

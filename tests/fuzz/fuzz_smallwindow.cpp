@@ -2,9 +2,9 @@
 // usual window and again through a window of 1 to 256 bytes, so that headers, definitions,
 // messages, frames and sentences are cut across the window's ends. Both reads must find the
 // same: the same counts, the same damage at the same offset, the same fixes and skips.
-#include "fitlog.h"
+#include "fit.h"
 #include "scannedasparsed.h"
-#include "ubxlog.h"
+#include "ubx.h"
 
 #include <QBuffer>
 #include <cstddef>

@@ -1,7 +1,6 @@
 // libFuzzer target: arbitrary bytes as TCX, read by the lean scanner and by QXmlStreamReader.
 #include "scannedasparsed.h"
 #include "tcx.h"
-#include "tcxscanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

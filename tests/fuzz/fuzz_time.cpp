@@ -2,7 +2,7 @@
 // offset and a number.
 #include "numbertext.h"
 #include "timeparse.h"
-#include "xmlgps.h"
+#include "xmltext.h"
 
 #include <charconv>
 #include <cstddef>

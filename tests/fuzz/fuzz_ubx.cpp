@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as a u-blox log of UBX frames and NMEA sentences mixed.
-#include "ubxlog.h"
+#include "ubx.h"
 
 #include <QBuffer>
 #include <cstddef>

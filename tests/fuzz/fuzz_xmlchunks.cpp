@@ -2,10 +2,10 @@
 // again in reads of 1 to 16 bytes, so that the seams between reads fall inside names, prefixes,
 // references, comments, the declaration and the byte order mark. Both must end alike: read to
 // the end into the same fixes and skips, or both given up on.
-#include "gpxscanner.h"
+#include "gpx.h"
 #include "piecedevice.h"
 #include "scannedasparsed.h"
-#include "tcxscanner.h"
+#include "tcx.h"
 
 namespace {
 

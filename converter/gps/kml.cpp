@@ -1,10 +1,12 @@
-#include "kmltrack.h"
+#include "kml.h"
 
 #include "kmzreader.h"
 #include "position.h"
 #include "readprogress.h"
 #include "textbytes.h"
 #include "xmlgps.h"
+#include "xmlprolog.h"
+#include "xmltext.h"
 
 #include <QXmlStreamReader>
 #include <array>

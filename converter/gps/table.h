@@ -1,5 +1,5 @@
-#ifndef PENDRIX_TABLEGPSLOG_H
-#define PENDRIX_TABLEGPSLOG_H
+#ifndef PENDRIX_TABLE_H
+#define PENDRIX_TABLE_H
 
 #include "gpsformat.h"
 

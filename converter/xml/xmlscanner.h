@@ -27,7 +27,7 @@ struct ScannedValue {
     int size = -1; // -1: absent
 
     // The blanks around it left out. A value that does not fit is no valid number or time
-    // (they are shorter, see xmlgps.h): a single '?' says so.
+    // (they are shorter, see xmltext.h): a single '?' says so.
     void set(const char *data, int length);
     bool present() const { return size >= 0; }
 };

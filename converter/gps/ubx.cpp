@@ -1,4 +1,4 @@
-#include "ubxlog.h"
+#include "ubx.h"
 
 #include "nmea.h"
 #include "position.h"

@@ -1,5 +1,5 @@
-#ifndef PENDRIX_FITLOG_H
-#define PENDRIX_FITLOG_H
+#ifndef PENDRIX_FIT_H
+#define PENDRIX_FIT_H
 
 #include "bytewindow.h"
 #include "gpsformat.h"

@@ -1,4 +1,4 @@
-#include "fitlog.h"
+#include "fit.h"
 
 #include "position.h"
 #include "readprogress.h"

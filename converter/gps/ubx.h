@@ -1,5 +1,5 @@
-#ifndef PENDRIX_UBXLOG_H
-#define PENDRIX_UBXLOG_H
+#ifndef PENDRIX_UBX_H
+#define PENDRIX_UBX_H
 
 #include "bytewindow.h"
 #include "gpsformat.h"

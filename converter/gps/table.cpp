@@ -1,4 +1,4 @@
-#include "tablegpslog.h"
+#include "table.h"
 
 #include "delimitedlog.h"
 #include "linereader.h"

@@ -1,5 +1,5 @@
-#ifndef PENDRIX_KMLTRACK_H
-#define PENDRIX_KMLTRACK_H
+#ifndef PENDRIX_KML_H
+#define PENDRIX_KML_H
 
 #include "gpsformat.h"
 
