@@ -31,7 +31,7 @@ void OutputLog::append(QStringView text)
             }
             continue;
         }
-        current.append(data + start, int(i - start));
+        addToLine(data + start, i - start);
         start = i + 1;
         if (c == QLatin1Char('\n')) {
             afterCarriageReturn = false;
@@ -43,10 +43,27 @@ void OutputLog::append(QStringView text)
                 afterCarriageReturn = false;
                 current.clear();
             }
-            current.append(QChar::ReplacementCharacter);
+            const QChar replacement(QChar::ReplacementCharacter);
+            addToLine(&replacement, 1);
         }
     }
-    current.append(data + start, int(size - start));
+    addToLine(data + start, size - start);
+}
+
+// A character of two UTF-16 units stays whole on one line.
+void OutputLog::addToLine(const QChar *text, qsizetype size)
+{
+    while (current.size() + size > longestLine) {
+        qsizetype room = longestLine - current.size();
+        if (room > 0 && text[room - 1].isHighSurrogate()) {
+            --room;
+        }
+        current.append(text, int(room));
+        completeLine();
+        text += room;
+        size -= room;
+    }
+    current.append(text, int(size));
 }
 
 void OutputLog::endLine()
