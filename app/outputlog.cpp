@@ -25,9 +25,10 @@ void OutputLog::append(QStringView text)
         const QChar c = data[i];
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && !needsReplacement(c)) {
             if (afterCarriageReturn) {
-                // What follows a bare CR replaces the line, as a progress counter expects.
+                // What follows a bare CR replaces the line, as a progress counter expects. The line
+                // keeps its memory: a counter may rewrite it millions of times.
                 afterCarriageReturn = false;
-                current.clear();
+                current.truncate(0);
             }
             continue;
         }
@@ -41,7 +42,7 @@ void OutputLog::append(QStringView text)
         } else {
             if (afterCarriageReturn) {
                 afterCarriageReturn = false;
-                current.clear();
+                current.truncate(0);
             }
             const QChar replacement(QChar::ReplacementCharacter);
             addToLine(&replacement, 1);

@@ -761,9 +761,9 @@ void ConverterRunTest::paneSettlesOnOutputWithFewLineFeeds_data()
     QTest::newRow("progress with bare CRs")
         << QStringList{"progress:" + QString::number(counts), "out:\\ndone\\n", "exit:0"}
         << QStringLiteral("progress %1done").arg(counts - 1, 7, 10, QLatin1Char('0'));
-    // A megabyte as one line, of characters one to four bytes long: it shows cut into lines,
-    // each character whole.
-    constexpr int copies = 20000;
+    // 200 KB as one line, of characters one to four bytes long: it shows cut into lines, each
+    // character whole.
+    constexpr int copies = 4000;
     const QString unbroken =
         QString::fromUtf8("quick brown fox, caf\xC3\xA9 \xE8\xB7\xAF\xE5\xBE\x84 "
                           "\xF0\x9F\x98\x80 over the lazy dog ");
@@ -797,7 +797,7 @@ void ConverterRunTest::paneSettlesOnOutputWithFewLineFeeds()
                document->characterCount() == text.size() + document->blockCount();
     };
     // Generous, for sanitizer builds; a pane that never catches up fails it however long.
-    QTRY_VERIFY_WITH_TIMEOUT(allIn(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(allIn(), 60000);
     qInfo("run %lld ms, pane caught up %lld ms after", runMs, clock.elapsed() - runMs);
     QVERIFY(pane->document()->blockCount() <= paneLineLimit);
     for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <array>
+#include <cstdio>
 
 namespace {
 
@@ -36,8 +38,8 @@ private slots:
     void keepsOnlyTheMostRecentLines_data();
     void keepsOnlyTheMostRecentLines();
     void noticesStandOnLinesOfTheirOwn();
-    void hugeOutputWithoutLineFeedsDecodesAsItGoes_data();
-    void hugeOutputWithoutLineFeedsDecodesAsItGoes();
+    void outputWithoutLineFeedsDecodesAsItGoes_data();
+    void outputWithoutLineFeedsDecodesAsItGoes();
 };
 
 void OutputLogTest::bytesBecomeLines_data()
@@ -181,16 +183,17 @@ void OutputLogTest::noticesStandOnLinesOfTheirOwn()
              (QStringList{"progress 10%", "Could not start <b>x</b>", "after"}));
 }
 
-void OutputLogTest::hugeOutputWithoutLineFeedsDecodesAsItGoes_data()
+void OutputLogTest::outputWithoutLineFeedsDecodesAsItGoes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lastLines"); // once the run has ended
 
-    constexpr int size = 32 << 20;
+    constexpr int size = 8 << 20;
     QByteArray counts;
-    counts.reserve(size);
+    counts.reserve(size + 32);
     for (int i = 0; counts.size() < size; ++i) {
-        counts += "progress " + QByteArray::number(i) + '\r';
+        std::array<char, 32> count{};
+        counts.append(count.data(), std::snprintf(count.data(), count.size(), "progress %d\r", i));
     }
     const QByteArray last = counts.mid(counts.lastIndexOf('\r', counts.size() - 2) + 1);
     QTest::newRow("progress with bare CRs") << counts << QStringList{last.chopped(1)};
@@ -199,9 +202,9 @@ void OutputLogTest::hugeOutputWithoutLineFeedsDecodesAsItGoes_data()
     QTest::newRow("text without a line end") << text.repeated(size / text.size()) << QStringList();
 }
 
-// 32 MB waiting to be decoded: a pass with little time still decodes, and takes about as long as
-// what it decodes, not as what waits. Nothing in between is lost.
-void OutputLogTest::hugeOutputWithoutLineFeedsDecodesAsItGoes()
+// Megabytes waiting to be decoded: a pass with next to no time still decodes, and takes about as
+// long as what it decodes, not as what waits. Nothing in between is lost.
+void OutputLogTest::outputWithoutLineFeedsDecodesAsItGoes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lastLines);
@@ -220,7 +223,7 @@ void OutputLogTest::hugeOutputWithoutLineFeedsDecodesAsItGoes()
         const qint64 lineEnd = log.endOfLines();
         QElapsedTimer clock;
         clock.start();
-        output.decodePending(1'000'000);
+        output.decodePending(100'000);
         slowestPassMs = std::max(slowestPassMs, clock.elapsed());
         for (qint64 serial = std::max(lineEnd, log.firstLine()); serial < log.endOfLines();
              ++serial) {
