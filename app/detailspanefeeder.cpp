@@ -28,7 +28,7 @@ constexpr qint64 hiddenBudgetNs = 4'000'000;
 // Lines per document edit at the end: small enough that the budget is checked often.
 constexpr int linesPerPiece = 200;
 // Each character costs its share of the layout, so an edit of long lines takes fewer of them.
-constexpr int charactersPerPiece = 16384;
+constexpr qint64 charactersPerPiece = 16384;
 // A pane further behind than this starts over from the newest lines rather than append in order.
 constexpr qint64 catchUpLimit = 400;
 // While output is still pouring in, the pane shows this many of the newest lines at most.

@@ -381,7 +381,7 @@ void PathMemoryTest::hugeFileLoadsAtOnce()
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     const long growthKib = after.ru_maxrss - before.ru_maxrss; // the peak, in KiB on Linux
-    QVERIFY2(growthKib < 64 * 1024, qPrintable(QString::number(growthKib)));
+    QVERIFY2(growthKib < 64L * 1024, qPrintable(QString::number(growthKib)));
 #endif
 }
 

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #ifdef _WIN32
 #include <process.h>
@@ -111,8 +112,8 @@ void progress(long counts)
 // Characters of one, two, three and four bytes, so that any cut through the text sooner or later
 // falls inside each kind of character: 53 bytes, so that no cut every power of two bytes keeps
 // missing them.
-constexpr char unbrokenText[] = "quick brown fox, caf\xC3\xA9 \xE8\xB7\xAF\xE5\xBE\x84 "
-                                "\xF0\x9F\x98\x80 over the lazy dog ";
+constexpr std::string_view unbrokenText = "quick brown fox, caf\xC3\xA9 \xE8\xB7\xAF\xE5\xBE\x84 "
+                                          "\xF0\x9F\x98\x80 over the lazy dog ";
 
 void writeUnbroken(long long bytes)
 {
@@ -121,7 +122,7 @@ void writeUnbroken(long long bytes)
         block += unbrokenText;
     }
     // Whole copies per block, so that the text runs on unchanged from one block to the next.
-    block.resize(block.size() - block.size() % (sizeof unbrokenText - 1));
+    block.resize(block.size() - block.size() % unbrokenText.size());
     for (long long left = bytes; left > 0;) {
         const std::size_t size = left < static_cast<long long>(block.size())
                                      ? static_cast<std::size_t>(left)
