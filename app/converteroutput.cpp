@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int utf8Mib = 106;
-// Below this the stored bytes are never searched for lines to drop.
-constexpr int minimumDropCheckSize = 1 << 20;
+// Below this no line is dropped: the pane has the time to show the lines as they come.
+constexpr int minimumDropSize = 1 << 20;
 // Bytes decoded at a time: small enough to check the time budget often.
 constexpr int decodeSliceSize = 1 << 14;
 
@@ -24,6 +24,11 @@ int wholeLines(const char *data, int size)
     return lineFeed == backwardsEnd ? size : int(backwardsEnd - lineFeed);
 }
 
+qint64 countLineFeeds(const char *data, qint64 size)
+{
+    return std::count(data, data + size, '\n');
+}
+
 std::unique_ptr<QTextDecoder> makeUtf8Decoder()
 {
     return std::unique_ptr<QTextDecoder>(QTextCodec::codecForMib(utf8Mib)->makeDecoder());
@@ -31,9 +36,7 @@ std::unique_ptr<QTextDecoder> makeUtf8Decoder()
 
 } // namespace
 
-ConverterOutput::ConverterOutput(int lineLimit)
-    : lines(lineLimit), decoder(makeUtf8Decoder()), dropCheckSize(minimumDropCheckSize)
-{}
+ConverterOutput::ConverterOutput(int lineLimit) : lines(lineLimit), decoder(makeUtf8Decoder()) {}
 
 ConverterOutput::~ConverterOutput() = default;
 
@@ -48,11 +51,11 @@ void ConverterOutput::add(const QByteArray &bytes)
     if (bytes.isEmpty()) {
         return;
     }
-    pending.append(bytes);
+    const qint64 lineFeeds = countLineFeeds(bytes.constData(), bytes.size());
+    pending.push_back({bytes, lineFeeds});
     pendingSize += bytes.size();
-    if (pendingSize > dropCheckSize) {
-        dropLinesOverLimit();
-    }
+    pendingLineFeeds += lineFeeds;
+    dropLinesOverLimit();
 }
 
 void ConverterOutput::endRun()
@@ -66,33 +69,27 @@ void ConverterOutput::endRun()
 
 bool ConverterOutput::hasPending() const
 {
-    return !pending.isEmpty() || droppedLines > 0 || runEnding;
+    return !pending.empty() || droppedLines > 0 || runEnding;
 }
 
 // Keeps the bytes after the last `lineLimit + 1` line feeds: the lines before them would be pushed
 // out of the log by the ones after anyway. A line feed byte never occurs inside a UTF-8 sequence,
-// so the kept bytes start on a character boundary.
+// so the kept bytes start on a character boundary. Only the dropped bytes are searched.
 void ConverterOutput::dropLinesOverLimit()
 {
-    qint64 lineFeeds = 0;
-    for (int i = 0; i < pending.size(); ++i) {
-        const char *data = pending[i].constData();
-        lineFeeds +=
-            std::count(data + (i == 0 ? firstPieceStart : 0), data + pending[i].size(), '\n');
+    if (pendingSize <= minimumDropSize) {
+        return;
     }
-    qint64 toDrop = lineFeeds - lines.lineLimit();
+    qint64 toDrop = pendingLineFeeds - lines.lineLimit();
     while (toDrop > 0) {
-        const QByteArray &piece = pending.first();
-        const char *const start = piece.constData() + firstPieceStart;
-        const char *const end = piece.constData() + piece.size();
-        const qint64 inPiece = std::count(start, end, '\n');
-        if (inPiece < toDrop) {
+        Piece &piece = pending.front();
+        const char *const start = piece.bytes.constData() + firstPieceStart;
+        const char *const end = piece.bytes.constData() + piece.bytes.size();
+        if (piece.lineFeeds < toDrop) {
             // Even the line this piece ends in goes, as it ends in a later piece.
-            toDrop -= inPiece;
-            droppedLines += inPiece;
-            pendingSize -= end - start;
-            pending.removeFirst();
-            firstPieceStart = 0;
+            toDrop -= piece.lineFeeds;
+            droppedLines += piece.lineFeeds;
+            removeFromFirstPiece(int(end - start), piece.lineFeeds);
             continue;
         }
         const char *lineFeed = start - 1;
@@ -101,42 +98,49 @@ void ConverterOutput::dropLinesOverLimit()
                 static_cast<const char *>(std::memchr(lineFeed + 1, '\n', end - lineFeed - 1));
         }
         droppedLines += toDrop;
-        pendingSize -= lineFeed + 1 - start;
-        firstPieceStart += int(lineFeed + 1 - start);
+        removeFromFirstPiece(int(lineFeed + 1 - start), toDrop);
         toDrop = 0;
     }
-    dropCheckSize = std::max<qint64>(minimumDropCheckSize, 2 * pendingSize);
 }
 
+void ConverterOutput::removeFromFirstPiece(int size, qint64 lineFeeds)
+{
+    Piece &piece = pending.front();
+    pendingSize -= size;
+    pendingLineFeeds -= lineFeeds;
+    piece.lineFeeds -= lineFeeds;
+    firstPieceStart += size;
+    if (firstPieceStart == piece.bytes.size()) {
+        pending.pop_front();
+        firstPieceStart = 0;
+    }
+}
+
+// Each pass decodes at least one slice, so that the output moves on however little time is left.
 void ConverterOutput::decodePending(qint64 budgetNs)
 {
     QElapsedTimer clock;
     clock.start();
-    if (pendingSize > minimumDropCheckSize) {
-        dropLinesOverLimit();
-    }
+    dropLinesOverLimit();
     if (droppedLines > 0) {
         lines.skipLines(droppedLines);
         droppedLines = 0;
         decoder = makeUtf8Decoder();
     }
-    while (!pending.isEmpty() && (budgetNs < 0 || clock.nsecsElapsed() < budgetNs)) {
-        const QByteArray &piece = pending.first();
-        const char *const start = piece.constData() + firstPieceStart;
-        const int left = piece.size() - firstPieceStart;
+    while (!pending.empty()) {
+        const Piece &piece = pending.front();
+        const char *const start = piece.bytes.constData() + firstPieceStart;
+        const int left = piece.bytes.size() - firstPieceStart;
         const int size = left > decodeSliceSize ? wholeLines(start, decodeSliceSize) : left;
         lines.append(decoder->toUnicode(start, size));
-        pendingSize -= size;
-        firstPieceStart += size;
-        if (firstPieceStart == piece.size()) {
-            pending.removeFirst();
-            firstPieceStart = 0;
+        removeFromFirstPiece(size, countLineFeeds(start, size));
+        if (budgetNs >= 0 && clock.nsecsElapsed() >= budgetNs) {
+            break;
         }
     }
-    if (!pending.isEmpty()) {
+    if (!pending.empty()) {
         return;
     }
-    dropCheckSize = minimumDropCheckSize;
     if (runEnding) {
         finishRun();
     }

@@ -4,7 +4,7 @@
 #include "outputlog.h"
 
 #include <QByteArray>
-#include <QVector>
+#include <deque>
 #include <memory>
 
 class QTextDecoder;
@@ -35,19 +35,28 @@ public:
     const OutputLog &log() const { return lines; }
 
 private:
+    // A read from the pipe, and how many line feeds it holds from `firstPieceStart` on (all of
+    // them for any piece but the first). Each byte is counted once as it arrives, so that
+    // deciding what to drop never searches bytes that stay.
+    struct Piece {
+        QByteArray bytes;
+        qint64 lineFeeds;
+    };
+
     void dropLinesOverLimit();
+    void removeFromFirstPiece(int size, qint64 lineFeeds);
     void finishRun();
 
     OutputLog lines;
     std::unique_ptr<QTextDecoder> decoder;
     // Bytes not decoded yet, as they came from the pipe; those of the first piece start at
     // `firstPieceStart`. Kept in pieces so that nothing is copied to drop or decode them.
-    QVector<QByteArray> pending;
+    std::deque<Piece> pending;
     int firstPieceStart = 0;
     qint64 pendingSize = 0;
+    qint64 pendingLineFeeds = 0;
     // Lines dropped undecoded since the last decode.
     qint64 droppedLines = 0;
-    qint64 dropCheckSize;
     bool runEnding = false;
 };
 

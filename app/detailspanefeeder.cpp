@@ -27,6 +27,8 @@ constexpr qint64 visibleBudgetNs = 8'000'000;
 constexpr qint64 hiddenBudgetNs = 4'000'000;
 // Lines per document edit at the end: small enough that the budget is checked often.
 constexpr int linesPerPiece = 200;
+// Each character costs its share of the layout, so an edit of long lines takes fewer of them.
+constexpr qint64 charactersPerPiece = 16384;
 // A pane further behind than this starts over from the newest lines rather than append in order.
 constexpr qint64 catchUpLimit = 400;
 // While output is still pouring in, the pane shows this many of the newest lines at most.
@@ -63,6 +65,29 @@ private:
     QTextCursor topLine;
     int offset = 0;
 };
+
+// The end of a piece of lines in [from, to) that starts at `from`: at most `lines` lines and about
+// `characters` characters, but at least one line.
+qint64 pieceForwards(const OutputLog &log, qint64 from, qint64 to, qint64 lines, qint64 characters)
+{
+    to = std::min(to, from + lines);
+    qint64 end = from;
+    while (end < to && (end == from || characters > 0)) {
+        characters -= log.line(end++).size();
+    }
+    return end;
+}
+
+// The start of a piece of lines in [from, to) that ends at `to`, by the same measure.
+qint64 pieceBackwards(const OutputLog &log, qint64 from, qint64 to, qint64 lines, qint64 characters)
+{
+    from = std::max(from, to - lines);
+    qint64 start = to;
+    while (start > from && (start == to || characters > 0)) {
+        characters -= log.line(--start).size();
+    }
+    return start;
+}
 
 QString joinLines(const OutputLog &log, qint64 from, qint64 to)
 {
@@ -185,7 +210,8 @@ void DetailsPaneFeeder::appendNewLines(qint64 budgetNs, bool pouring)
         } else if (!paneIsEmpty()) {
             cursor.insertText(QStringLiteral("\n"));
         }
-        const qint64 to = std::min(log.endOfLines(), shownEnd + linesPerPiece);
+        const qint64 to =
+            pieceForwards(log, shownEnd, log.endOfLines(), linesPerPiece, charactersPerPiece);
         cursor.insertText(joinLines(log, shownEnd, to));
         shownEnd = to;
     }
@@ -245,8 +271,10 @@ void DetailsPaneFeeder::fillOlderLines(qint64 budgetNs, qint64 wanted)
     QTextCursor cursor(pane->document());
     // An empty pane gets its newest lines whatever the budget.
     while (shownFirst > wanted && (paneIsEmpty() || clock.nsecsElapsed() < budgetNs)) {
-        const qint64 piece = std::clamp<qint64>(linesInPane() / 40, linesPerPiece, 500);
-        const qint64 from = std::max(wanted, shownFirst - piece);
+        const qint64 lines = std::clamp<qint64>(linesInPane() / 40, linesPerPiece, 500);
+        const qint64 characters = std::clamp<qint64>(pane->document()->characterCount() / 40,
+                                                     charactersPerPiece, 4 * charactersPerPiece);
+        const qint64 from = pieceBackwards(log, wanted, shownFirst, lines, characters);
         QString text = joinLines(log, from, shownFirst);
         if (!paneIsEmpty()) {
             text.append(QLatin1Char('\n'));

@@ -25,13 +25,14 @@ void OutputLog::append(QStringView text)
         const QChar c = data[i];
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && !needsReplacement(c)) {
             if (afterCarriageReturn) {
-                // What follows a bare CR replaces the line, as a progress counter expects.
+                // What follows a bare CR replaces the line, as a progress counter expects. The line
+                // keeps its memory: a counter may rewrite it millions of times.
                 afterCarriageReturn = false;
-                current.clear();
+                current.truncate(0);
             }
             continue;
         }
-        current.append(data + start, int(i - start));
+        addToLine(data + start, i - start);
         start = i + 1;
         if (c == QLatin1Char('\n')) {
             afterCarriageReturn = false;
@@ -41,12 +42,29 @@ void OutputLog::append(QStringView text)
         } else {
             if (afterCarriageReturn) {
                 afterCarriageReturn = false;
-                current.clear();
+                current.truncate(0);
             }
-            current.append(QChar::ReplacementCharacter);
+            const QChar replacement(QChar::ReplacementCharacter);
+            addToLine(&replacement, 1);
         }
     }
-    current.append(data + start, int(size - start));
+    addToLine(data + start, size - start);
+}
+
+// A character of two UTF-16 units stays whole on one line.
+void OutputLog::addToLine(const QChar *text, qsizetype size)
+{
+    while (current.size() + size > longestLine) {
+        qsizetype room = longestLine - current.size();
+        if (room > 0 && text[room - 1].isHighSurrogate()) {
+            --room;
+        }
+        current.append(text, int(room));
+        completeLine();
+        text += room;
+        size -= room;
+    }
+    current.append(text, int(size));
 }
 
 void OutputLog::endLine()

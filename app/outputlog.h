@@ -6,11 +6,17 @@
 #include <QVector>
 
 // The converter's report as lines, the way a terminal would show it: LF and CR LF end a line, a
-// bare CR starts the current line over, and only the most recent lines are kept. Every line ever
+// bare CR starts the current line over, a very long line is cut into several, and only the most
+// recent lines are kept. Every line ever
 // completed has a serial number, so a reader can tell which lines it has already taken.
 class OutputLog {
 public:
     explicit OutputLog(int lineLimit);
+
+    // Longer lines go on over as many lines as they take: megabytes without a line end would
+    // otherwise make one line that the pane lays out anew at each change, and the kept lines
+    // could hold any amount of text. Longer than any line the converter means to write.
+    static constexpr int longestLine = 512;
 
     // Decoded text, in any pieces; a line or a CR LF may be split between two calls.
     void append(QStringView text);
@@ -30,6 +36,8 @@ public:
     const QString &currentLine() const { return current; }
 
 private:
+    // Adds text without line ends to the current line, which it ends where it grows too long.
+    void addToLine(const QChar *text, qsizetype size);
     void completeLine();
 
     QVector<QString> ring;

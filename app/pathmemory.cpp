@@ -22,6 +22,25 @@ const std::array<PathKey, 3> pathKeys = {{
     {&AppConstants::kmzPathKey, &RememberedPaths::kmz},
 }};
 
+// The longest line read: the longest path Windows takes is 32,767 UTF-16 units, each at most
+// three bytes of UTF-8. A longer line is none the window wrote, and is skipped whole: cut short,
+// it would read as another path.
+constexpr qint64 longestLine = 1 << 17;
+// The file is read no further than this: the three lines and room to spare. A file grown huge
+// by accident costs no more than that to start the window.
+constexpr qint64 mostBytesRead = 1 << 20;
+
+// Reads on to the end of a line that was too long, within the bytes that are read at all.
+void skipRestOfLine(QFile &file, QByteArray &buffer)
+{
+    while (file.pos() < mostBytesRead) {
+        const qint64 size = file.readLine(buffer.data(), buffer.size());
+        if (size <= 0 || buffer.at(int(size - 1)) == '\n') {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 PathMemory::PathMemory(const QString &fileName) : filePath(QFileInfo(fileName).absoluteFilePath())
@@ -37,8 +56,19 @@ RememberedPaths PathMemory::load()
     if (!keepsPaths) {
         return paths;
     }
-    while (!file.atEnd()) {
-        const std::optional<PathLine> line = parsePathLine(file.readLine());
+    // A line, its line feed and the NUL that readLine() puts after them.
+    QByteArray buffer(int(longestLine + 2), Qt::Uninitialized);
+    while (file.pos() < mostBytesRead) {
+        const qint64 size = file.readLine(buffer.data(), buffer.size());
+        if (size <= 0) {
+            break;
+        }
+        if (buffer.at(int(size - 1)) != '\n' && !file.atEnd()) {
+            skipRestOfLine(file, buffer);
+            continue;
+        }
+        const std::optional<PathLine> line =
+            parsePathLine(QByteArray(buffer.constData(), int(size)));
         if (!line) {
             continue;
         }

@@ -137,6 +137,8 @@ private slots:
     void closeWhileTheRunEnds_data();
     void closeWhileTheRunEnds();
     void standardErrorFloodLeavesMemoryBounded();
+    void paneSettlesOnOutputWithFewLineFeeds_data();
+    void paneSettlesOnOutputWithFewLineFeeds();
 
 private:
     QString scratchPath(const char *name) const
@@ -747,6 +749,63 @@ void ConverterRunTest::standardErrorFloodLeavesMemoryBounded()
     QCOMPARE(answerer.seenTitles(), (QStringList{"Process Complete", "Process Complete"}));
     QCOMPARE(details(*window), QString("first run\ndone"));
     QVERIFY2(growth < 100LL * 1024 * 1024, qPrintable(QString::number(growth)));
+}
+
+void ConverterRunTest::paneSettlesOnOutputWithFewLineFeeds_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("text"); // all that the pane shows, but for its line breaks
+
+    // 20 MB of counts, each starting the line over.
+    constexpr int counts = 1200000;
+    QTest::newRow("progress with bare CRs")
+        << QStringList{"progress:" + QString::number(counts), "out:\\ndone\\n", "exit:0"}
+        << QStringLiteral("progress %1done").arg(counts - 1, 7, 10, QLatin1Char('0'));
+    // 200 KB as one line, of characters one to four bytes long: it shows cut into lines, each
+    // character whole.
+    constexpr int copies = 4000;
+    const QString unbroken =
+        QString::fromUtf8("quick brown fox, caf\xC3\xA9 \xE8\xB7\xAF\xE5\xBE\x84 "
+                          "\xF0\x9F\x98\x80 over the lazy dog ");
+    QTest::newRow("text without a line end")
+        << QStringList{"unbroken:" + QString::number(copies * unbroken.toUtf8().size()),
+                       "out:\\ndone\\n", "exit:0"}
+        << unbroken.repeated(copies) + "done";
+}
+
+// A converter that writes much and ends few lines, with the pane open: the pane catches up with
+// all of it within seconds of the run's end.
+void ConverterRunTest::paneSettlesOnOutputWithFewLineFeeds()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, text);
+    useFakeConverter(script);
+    auto *pane = part<QTextEdit>(*window, "detailsBox");
+    part<QPushButton>(*window, "detailsButton")->click();
+
+    MessageBoxAnswerer answerer(*window);
+    QElapsedTimer clock;
+    clock.start();
+    pressGenerate(*window);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
+    const qint64 runMs = clock.elapsed();
+    // Cheap to ask while the pane fills: all the characters are in, each block but the last
+    // ended by a separator.
+    const auto allIn = [&] {
+        const QTextDocument *document = pane->document();
+        return document->lastBlock().text() == QLatin1String("done") &&
+               document->characterCount() == text.size() + document->blockCount();
+    };
+    // Generous, for sanitizer builds; a pane that never catches up fails it however long.
+    QTRY_VERIFY_WITH_TIMEOUT(allIn(), 60000);
+    qInfo("run %lld ms, pane caught up %lld ms after", runMs, clock.elapsed() - runMs);
+    QVERIFY(pane->document()->blockCount() <= paneLineLimit);
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        // Each character whole: no line starts with the second half of one.
+        QVERIFY(block.text().size() <= OutputLog::longestLine);
+        QVERIFY(block.text().isEmpty() || !block.text().at(0).isLowSurrogate());
+    }
+    QCOMPARE(details(*window).remove(QLatin1Char('\n')), text);
 }
 
 QTEST_MAIN(ConverterRunTest)

@@ -2,7 +2,10 @@
 // the limit on kept lines.
 #include "converteroutput.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <array>
+#include <cstdio>
 
 namespace {
 
@@ -35,6 +38,8 @@ private slots:
     void keepsOnlyTheMostRecentLines_data();
     void keepsOnlyTheMostRecentLines();
     void noticesStandOnLinesOfTheirOwn();
+    void outputWithoutLineFeedsDecodesAsItGoes_data();
+    void outputWithoutLineFeedsDecodesAsItGoes();
 };
 
 void OutputLogTest::bytesBecomeLines_data()
@@ -83,6 +88,20 @@ void OutputLogTest::bytesBecomeLines_data()
         << false << QStringList{"a" + replacement + "b"} << "";
     QTest::newRow("markup is text") << QList<QByteArray>{"<b>bold</b> &amp;\n"} << false
                                     << QStringList{"<b>bold</b> &amp;"} << "";
+
+    constexpr int longest = OutputLog::longestLine;
+    const QString full(longest, QLatin1Char('a'));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("longest line stays whole")
+        << QList<QByteArray>{full.toUtf8() + '\n'} << false << QStringList{full} << "";
+    QTest::newRow("longer line goes on over the next ones")
+        << QList<QByteArray>{full.toUtf8(), full.toUtf8() + "b\nnext\n"} << false
+        << QStringList{full, full, "b", "next"} << "";
+    QTest::newRow("character of two units stays whole")
+        << QList<QByteArray>{full.left(longest - 1).toUtf8() + emoji.toUtf8() + "b\n"} << false
+        << QStringList{full.left(longest - 1), emoji + "b"} << "";
+    QTest::newRow("long line before a progress count")
+        << QList<QByteArray>{full.toUtf8() + "10%\r20%\r"} << false << QStringList{full} << "20%";
 }
 
 void OutputLogTest::bytesBecomeLines()
@@ -162,6 +181,70 @@ void OutputLogTest::noticesStandOnLinesOfTheirOwn()
     output.decodePending();
     QCOMPARE(keptLines(output.log()),
              (QStringList{"progress 10%", "Could not start <b>x</b>", "after"}));
+}
+
+void OutputLogTest::outputWithoutLineFeedsDecodesAsItGoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastLines"); // once the run has ended
+
+    constexpr int size = 8 << 20;
+    QByteArray counts;
+    counts.reserve(size + 32);
+    for (int i = 0; counts.size() < size; ++i) {
+        std::array<char, 32> count{};
+        counts.append(count.data(), std::snprintf(count.data(), count.size(), "progress %d\r", i));
+    }
+    const QByteArray last = counts.mid(counts.lastIndexOf('\r', counts.size() - 2) + 1);
+    QTest::newRow("progress with bare CRs") << counts << QStringList{last.chopped(1)};
+    // Characters of one to four bytes, so that slices and cut lines fall inside each kind.
+    const QByteArray text("caf\xC3\xA9 \xE8\xB7\xAF \xF0\x9F\x98\x80 fox ");
+    QTest::newRow("text without a line end") << text.repeated(size / text.size()) << QStringList();
+}
+
+// Megabytes waiting to be decoded: a pass with next to no time still decodes, and takes about as
+// long as what it decodes, not as what waits. Nothing in between is lost.
+void OutputLogTest::outputWithoutLineFeedsDecodesAsItGoes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastLines);
+
+    ConverterOutput output(100);
+    output.startRun();
+    constexpr int readSize = 1 << 16; // as the pipe gives them
+    for (int at = 0; at < bytes.size(); at += readSize) {
+        output.add(bytes.mid(at, readSize));
+    }
+    const OutputLog &log = output.log();
+    // Each pass decodes a few kilobytes at least, however little time it has.
+    const int mostPasses = bytes.size() / 4096;
+    qint64 slowestPassMs = 0;
+    for (int pass = 0; pass < mostPasses && output.hasPending(); ++pass) {
+        const qint64 lineEnd = log.endOfLines();
+        QElapsedTimer clock;
+        clock.start();
+        output.decodePending(100'000);
+        slowestPassMs = std::max(slowestPassMs, clock.elapsed());
+        for (qint64 serial = std::max(lineEnd, log.firstLine()); serial < log.endOfLines();
+             ++serial) {
+            QVERIFY(log.line(serial).size() <= OutputLog::longestLine);
+            QVERIFY(log.line(serial).isEmpty() || !log.line(serial).at(0).isLowSurrogate());
+        }
+    }
+    QVERIFY(!output.hasPending());
+    // Generous, for sanitizer builds: a pass that searches all that waits takes far longer.
+    QVERIFY2(slowestPassMs < 100, qPrintable(QString::number(slowestPassMs)));
+    if (lastLines.isEmpty()) {
+        // The kept lines and the current one are the end of the text, cut where they end.
+        const QString kept = keptLines(log).join(QString()) + log.currentLine();
+        QVERIFY(kept.size() > OutputLog::longestLine * 50);
+        QVERIFY(QString::fromUtf8(bytes).endsWith(kept));
+    }
+    output.endRun();
+    output.decodePending();
+    if (!lastLines.isEmpty()) {
+        QCOMPARE(keptLines(output.log()), lastLines);
+    }
 }
 
 QTEST_APPLESS_MAIN(OutputLogTest)

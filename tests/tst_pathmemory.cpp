@@ -1,6 +1,7 @@
 #include "pathmemory.h"
 #include "windowdriver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -58,6 +59,8 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void fileInAReadOnlyFolderIsStillRewritten();
     void fileStaysWhereTheWindowStarted();
+    void hugeFileLoadsAtOnce_data();
+    void hugeFileLoadsAtOnce();
 
 private:
     QString pathFile() const { return scratch->filePath(QStringLiteral("path.ini")); }
@@ -313,6 +316,73 @@ void PathMemoryTest::fileStaysWhereTheWindowStarted()
     QCOMPARE(answerer.seenTitles(), QStringList{"Process Complete"});
     QCOMPARE(readFile(pathFile()), QByteArray("PXPATH=/a/px.txt\n"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("elsewhere/path.ini")));
+}
+
+void PathMemoryTest::hugeFileLoadsAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("zeros"); // NUL bytes after the head, none of them a line end
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QStringList>("fields"); // PX, GPS, KMZ
+
+    const QByteArray keys("PXPATH=/a/px.txt\nGPSPATH=/a/gps.txt\n");
+    QTest::newRow("keys before 1.2 GB without a line end")
+        << keys << qint64(1200) * 1000 * 1000 << QByteArray()
+        << QStringList{"/a/px.txt", "/a/gps.txt", ""};
+    QTest::newRow("2.1 GB of NUL bytes")
+        << QByteArray() << qint64(2100) * 1000 * 1000 << QByteArray() << QStringList{"", "", ""};
+    QTest::newRow("key after 2.1 GB of NUL bytes left unread")
+        << QByteArray() << qint64(2100) * 1000 * 1000 << QByteArray("\nKMZPATH=/a/out.kmz\n")
+        << QStringList{"", "", ""};
+    const QByteArray tooLong(300000, 'x');
+    QTest::newRow("too long a value skipped, not cut short")
+        << "PXPATH=/old/px.txt\nPXPATH=/" + tooLong + "\nGPSPATH=/a/gps.txt\n"
+        << qint64(0) << QByteArray() << QStringList{"/old/px.txt", "/a/gps.txt", ""};
+    QTest::newRow("key after a long line of NUL bytes")
+        << QByteArray() << qint64(300000) << QByteArray("\nKMZPATH=/a/out.kmz\n")
+        << QStringList{"", "", "/a/out.kmz"};
+    // The longest path Windows takes, each character three bytes of UTF-8.
+    const QString longestPath(32767, QChar(0x8DEF));
+    QTest::newRow("longest path read whole")
+        << "KMZPATH=" + longestPath.toUtf8() + "\n"
+        << qint64(0) << QByteArray() << QStringList{"", "", longestPath};
+}
+
+// A path.ini grown huge, most of it sparse on disk: the window starts at once, with the paths
+// that can still be read from the file's start.
+void PathMemoryTest::hugeFileLoadsAtOnce()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, zeros);
+    QFETCH(QByteArray, tail);
+    QFETCH(QStringList, fields);
+
+    {
+        QFile file(pathFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), qint64(head.size()));
+        QVERIFY(file.resize(head.size() + zeros));
+        QVERIFY(file.seek(file.size()));
+        QCOMPARE(file.write(tail), qint64(tail.size()));
+    }
+#ifndef Q_OS_WIN
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+#endif
+    QElapsedTimer clock;
+    clock.start();
+    const RememberedPaths paths = PathMemory(QStringLiteral("path.ini")).load();
+    const qint64 elapsedMs = clock.elapsed();
+
+    QCOMPARE((QStringList{paths.px, paths.gps, paths.kmz}), fields);
+    // Generous, for sanitizer builds: reading all of a gigabyte takes seconds.
+    QVERIFY2(elapsedMs < 1000, qPrintable(QString::number(elapsedMs)));
+#ifndef Q_OS_WIN
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long growthKib = after.ru_maxrss - before.ru_maxrss; // the peak, in KiB on Linux
+    QVERIFY2(growthKib < 64L * 1024, qPrintable(QString::number(growthKib)));
+#endif
 }
 
 QTEST_MAIN(PathMemoryTest)

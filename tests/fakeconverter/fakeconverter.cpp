@@ -7,6 +7,10 @@
 //   flood:N[:F]  write N lines of about 50 bytes, numbered from F (default 0), to standard
 //                output as fast as possible (N < 0: until killed)
 //   errflood:N   write N bytes of text lines to standard error as fast as possible
+//   progress:N   write N progress counts "progress 0000000", numbered from 0, each ended by a bare
+//                CR (no line feed), to standard output as fast as possible
+//   unbroken:N   write N bytes of text without any line end to standard output as fast as
+//                possible: unbrokenText repeated, the last copy cut short where the N bytes end
 //   crash        end by SIGSEGV
 //   hang         sleep until killed
 //   exit:N       end with exit code N
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #ifdef _WIN32
 #include <process.h>
@@ -94,6 +99,42 @@ void flood(long lines, long first)
     std::fflush(stdout);
 }
 
+void progress(long counts)
+{
+    static std::array<char, 1 << 16> buffer;
+    std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+    for (long i = 0; i < counts; ++i) {
+        std::printf("progress %07ld\r", i);
+    }
+    std::fflush(stdout);
+}
+
+// Characters of one, two, three and four bytes, so that any cut through the text sooner or later
+// falls inside each kind of character: 53 bytes, so that no cut every power of two bytes keeps
+// missing them.
+constexpr std::string_view unbrokenText = "quick brown fox, caf\xC3\xA9 \xE8\xB7\xAF\xE5\xBE\x84 "
+                                          "\xF0\x9F\x98\x80 over the lazy dog ";
+
+void writeUnbroken(long long bytes)
+{
+    std::string block;
+    while (block.size() < (1U << 16)) {
+        block += unbrokenText;
+    }
+    // Whole copies per block, so that the text runs on unchanged from one block to the next.
+    block.resize(block.size() - block.size() % unbrokenText.size());
+    for (long long left = bytes; left > 0;) {
+        const std::size_t size = left < static_cast<long long>(block.size())
+                                     ? static_cast<std::size_t>(left)
+                                     : block.size();
+        if (std::fwrite(block.data(), 1, size, stdout) != size) {
+            return;
+        }
+        left -= static_cast<long long>(size);
+    }
+    std::fflush(stdout);
+}
+
 void floodStandardError(long long bytes)
 {
     std::string block;
@@ -132,6 +173,10 @@ void runStep(const std::string &step)
         const std::size_t split = argument.find(':');
         flood(std::stol(argument.substr(0, split)),
               split == std::string::npos ? 0 : std::stol(argument.substr(split + 1)));
+    } else if (verb == "progress") {
+        progress(std::stol(argument));
+    } else if (verb == "unbroken") {
+        writeUnbroken(std::stoll(argument));
     } else if (verb == "errflood") {
         floodStandardError(std::stoll(argument));
     } else if (verb == "crash") {
