@@ -58,16 +58,18 @@ std::optional<SkipReason> GpxTrackBuilder::addPoint(Kind kind, Text latitude, Te
     if (!when) {
         return SkipReason::TimeNotUnderstood;
     }
-    const std::optional<double> lat =
-        latitude.data != nullptr ? parseXmlNumber(latitude.data, latitude.size) : std::nullopt;
-    const std::optional<double> lon =
-        longitude.data != nullptr ? parseXmlNumber(longitude.data, longitude.size) : std::nullopt;
-    if (!lat || !lon || !isValidPosition(*lat, *lon)) {
+    // NaN where there is no number, which is no valid position. Plain doubles rather than
+    // optionals: inlined this deep, GCC 12 takes an optional's value for uninitialised.
+    const auto number = [](Text text) {
+        return text.data != nullptr ? parseXmlNumber(text.data, text.size).value_or(std::nan(""))
+                                    : std::nan("");
+    };
+    const double lat = number(latitude);
+    const double lon = number(longitude);
+    if (!isValidPosition(lat, lon)) {
         return SkipReason::PointWithoutValidPosition;
     }
-    const std::optional<double> ele =
-        elevation.data != nullptr ? parseXmlNumber(elevation.data, elevation.size) : std::nullopt;
-    Fix fix = Fix::at(*when, *lat, *lon, ele.value_or(std::nan("")));
+    Fix fix = Fix::at(*when, lat, lon, number(elevation));
     fix.startsSegment = breakPending;
     breakPending = false;
     track.add(fix);
