@@ -29,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parseDuration(text);
     parseZoneOffset(text);
 
-    // A number must be the double std::from_chars gives, however it was read.
+    // A number must be the double std::from_chars gives, however it was read; one too small for
+    // a double is 0 (one too large is no number at all).
     if (const std::optional<double> number = parseDecimal({text.constData(), size})) {
         const char *begin = text.constData() + (size > 0 && text[0] == '+' ? 1 : 0);
         double expected = 0;
         const auto [end, error] = std::from_chars(begin, text.constData() + size, expected);
-        if (error != std::errc() || end != text.constData() + size ||
-            std::memcmp(&expected, &*number, sizeof expected) != 0) {
+        const bool underflow = error == std::errc::result_out_of_range;
+        if ((error != std::errc() && !underflow) || end != text.constData() + size ||
+            (underflow ? *number != 0 : std::memcmp(&expected, &*number, sizeof expected) != 0)) {
             __builtin_trap();
         }
     }
