@@ -404,6 +404,13 @@ void ConverterTest::readingsAndOptions_data()
         << QStringList{"#band-0", "#band-1", "#band-3", "#band-5", "#band-7", "#band-8"}
         << "1 line skipped: 1 more fields than the header\n    px.txt:7: more fields than the "
            "header";
+    QTest::newRow("more fields than the header among the first rows")
+        << QByteArray("time,cps,dose\n2026-06-03T10:00:00Z,1,10\n2026-06-03T10:00:01Z,15,5,20\n"
+                      "2026-06-03T10:00:02Z,3,30\n")
+        << QStringList{} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0002000"}
+        << QStringList{"#band-0", "#band-8"}
+        << "1 line skipped: 1 more fields than the header\n    px.txt:3: more fields than the "
+           "header";
     QTest::newRow("every row ends with the delimiter")
         << QByteArray("time,cps\n2026-06-03T10:00:00Z,1,\n2026-06-03T10:00:01Z,2,\n")
         << QStringList{} << QStringList{"8.0000000,47.0000000", "8.0000000,47.0001000"}

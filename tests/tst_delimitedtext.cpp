@@ -52,6 +52,13 @@ void DelimitedTextTest::detection_data()
         << QByteArray("time,a,b\n1,2,3,\n4,5,6,") << int(Delimiter::Comma) << 3;
     QTest::newRow("a last field with text is no delimiter at the end")
         << QByteArray("time,a,b\n1,2,3,4\n4,5,6,") << int(Delimiter::Whitespace) << 1;
+    // "15,5": a decimal comma or a stray field, skipped when the rows are read.
+    QTest::newRow("a row with more fields among the first ones")
+        << QByteArray("time,a,b\n1,2,3\n4,15,5,6\n7,8,9") << int(Delimiter::Comma) << 3;
+    QTest::newRow("most rows with more fields fall through")
+        << QByteArray("time,a,b\n1,2,3\n4,15,5,6\n7,8,9,5") << int(Delimiter::Whitespace) << 1;
+    QTest::newRow("a row with fewer fields falls through")
+        << QByteArray("time,a,b\n1,2,3\n4,5\n7,8,9") << int(Delimiter::Whitespace) << 1;
     QTest::newRow("an empty last name over a column of values stays")
         << QByteArray("time\ta\t\n1\t2\t3") << int(Delimiter::Tab) << 3;
 }

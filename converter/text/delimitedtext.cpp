@@ -121,13 +121,21 @@ bool rowsSplitInto(const QList<QByteArray> &rows, Delimiter delimiter, int count
 }
 
 // The same, where a row may also end with the delimiter, one empty field more, as the rows of
-// many loggers do whether their header does or not.
+// many loggers do whether their header does or not. A row with more fields still (a decimal
+// comma, a stray field) is skipped when the log is read, so it does not make a short log's
+// delimiter unknown, as long as most rows split alike and none splits into fewer fields.
 bool rowsSplitAlike(const QList<QByteArray> &rows, Delimiter delimiter, int count)
 {
-    return std::all_of(rows.cbegin(), rows.cend(), [&](const QByteArray &row) {
+    int alike = 0;
+    for (const QByteArray &row : rows) {
         const QList<QByteArray> fields = splitFields(row, delimiter);
-        return fields.size() == count || (fields.size() == count + 1 && fields.last().isEmpty());
-    });
+        if (fields.size() == count || (fields.size() == count + 1 && fields.last().isEmpty())) {
+            ++alike;
+        } else if (fields.size() < count) {
+            return false;
+        }
+    }
+    return alike * 2 > rows.size() || rows.isEmpty();
 }
 
 // A header that ends with the delimiter: an empty last field that no row has.
