@@ -16,7 +16,9 @@
 //        afterwards through Track::finish()), passes over what it cannot use through
 //        source.skip() or source.skipAtByte() with a SkipReason (text/skipreasons.h: a new
 //        reason is a code there and its words in skipReasonText()), calls source.progress()
-//        every few thousand fixes, and returns a GpsReadResult.
+//        every few thousand fixes, and returns a GpsReadResult: {} when read to the end,
+//        GpsReadResult::damaged() with a few words on the damage and its line or byte, or
+//        GpsReadResult::failed() with the error in its own words (shownName() names the log).
 //      - content: Binary formats are offered every file; Text formats only files without NUL
 //        bytes in their first 64 KiB.
 //      - skipsLines: whether source.skip() counts lines of text or items (points, records).
@@ -27,10 +29,13 @@
 //      docs/converter.md (tst_converter compares the two). Add the files to
 //      converter/gps/CMakeLists.txt.
 //
-// What the user reads is worded outside the readers: gpslog.cpp words the report's lines and
-// the errors from the result's status and counts, and text/skipreasons.cpp the skip reasons.
-// The one exception is GpsReadResult::damage, a few words on what is damaged that the reader
-// knows best (Qt's XML error, the FIT file's checksum), which gpslog.cpp puts into its message.
+// A format words its own failures. Its reader returns how it ended: read to the end, damaged
+// at a place (the fixes before it are used), or failed with the whole message the user reads,
+// as a KeePassXC reader raises its error and a GDAL driver reports its own. The words several
+// formats share are helpers in gpsfailures.h and xmlgps.h; gpslog.cpp words only what needs
+// the finished track (the damage line counts its fixes) and what belongs to no format. So a
+// new format and its messages are written in its own file, with no central list of failures
+// and no switch over them to grow, and a message is read where the reader finds its cause.
 // A reader keeps the work per fix free of heap allocation, and its memory free of the file's
 // size: it reads the file in pieces (a line at a time, or through a ByteWindow), never the
 // whole file at once.
@@ -39,8 +44,10 @@
 #include "track.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -60,10 +67,12 @@ struct GpsLogOptions {
 // The open GPS log as a reader sees it, with the ways back to the report.
 class GpsSource {
 public:
+    // `path` names the log in messages; a file opened from a descriptor no longer knows it.
+    // Tests that read from a buffer leave it empty.
     GpsSource(QFile &file, QByteArray start, const GpsLogOptions &options, SkipLog &skips,
-              std::function<void(int)> progress)
+              std::function<void(int)> progress, QString path = QString())
         : openFile(file), startBytes(std::move(start)), logOptions(options), skips(skips),
-          reportProgress(std::move(progress))
+          reportProgress(std::move(progress)), path(std::move(path))
     {}
 
     // Open for reading and at its start.
@@ -71,6 +80,8 @@ public:
     qint64 size() const { return openFile.size(); }
     // The first bytes, as recognize() saw them.
     const QByteArray &start() const { return startBytes; }
+    // The log as its messages name it: its path, with the system's separators.
+    QString shownName() const { return QDir::toNativeSeparators(path); }
     const GpsLogOptions &options() const { return logOptions; }
 
     void skip(qint64 lineNumber, SkipReason reason) { skips.skip(lineNumber, reason); }
@@ -90,59 +101,38 @@ private:
     const GpsLogOptions &logOptions;
     SkipLog &skips;
     std::function<void(int)> reportProgress;
+    QString path;
 };
 
-// How a reader ended. The fixes it added stay in the track whatever the status.
+// How a reader ended. The fixes it added stay in the track whatever the ending.
 struct GpsReadResult {
     enum class Status {
-        Read,              // read to its end
-        Damaged,           // ends in damage at `damagedAt`; the fixes before it count
-        NoDate,            // NMEA times of day only, and no --date
-        NoHeader,          // delimited text without a header line
-        NoPositionColumns, // delimited text whose header names no latitude and longitude
-        NotAnArchive,      // starts as a zip archive but cannot be read as one
-        NoKmlInArchive,    // a zip archive without a KML document
-        // FIT records timed only by the device's own clock, with nothing that dates them; the
-        // count is in `undatable`.
-        DeviceTimeOnly,
-        NoTimeColumn, // a table none of whose columns can be the time; `columns` holds its header
-        // The limits of what is read (xmlguard.h, kmzreader.h), at line `damagedAt`.
-        XmlTokenTooLong, // one text, comment, tag or declaration longer than longestXmlToken
-        XmlTooDeep,      // elements nested deeper than deepestXmlNesting
-        // The KML document in a KMZ, `entry`:
-        EntryTooLarge,  // inflates to more than largestKmzEntry
-        EntryEncrypted, // is encrypted
-        EntryMethod,    // is compressed with a method that is not read (`damagedAt`)
-        EntryChecksum,  // does not match its CRC
+        Read,    // read to its end
+        Damaged, // ends in damage at `damagedAt`; the fixes before it count
+        Failed,  // stopped with `message`, the error the user reads
     };
     Status status = Status::Read;
     // For Damaged: what is wrong, in a few words (for example Qt's XML error), and where: a
-    // line number, or a byte offset when `damagedAtByte`.
+    // line number, or a byte offset when `damagedAtByte`. gpslog.cpp words the rest, since only
+    // the finished track tells whether any fix came before it.
     QString damage;
     qint64 damagedAt = 0;
     bool damagedAtByte = false;
+    // For Failed: the whole message, in the reader's words (gpsfailures.h holds the shared ones).
+    QString message;
+    // The error for a reading that leaves no fix, where the reader knows why better than "holds
+    // no valid fix" (records timed only by the device's clock, lines without times).
+    QString whyNoFix;
+    // Lines the report shows after the count of fixes, such as the columns a table was read by.
+    QStringList notes;
     // Bytes that belong to no sentence or frame (logs mixing binary frames and text).
     qint64 skippedBytes = 0;
-    qint64 undatable = 0;
-    // For tables: the header, and the columns read for time (one, or a date and a time),
-    // latitude, longitude and altitude (empty when none), in the file's own words.
-    QStringList columns;
-    QStringList timeColumns;
-    // "seconds" or "milliseconds" for epoch numbers; empty for dates and times as text.
-    QString epochUnit;
-    QString latitudeColumn;
-    QString longitudeColumn;
-    QString altitudeColumn;
-    // The name of the KML document inside a KMZ, for the messages about it.
-    QString entry;
-    // KML lines (LineString) whose points have no time each, which cannot be used.
-    qint64 linesWithoutTimes = 0;
 
-    static GpsReadResult stopped(Status status, qint64 where)
+    static GpsReadResult failed(const QString &message)
     {
         GpsReadResult result;
-        result.status = status;
-        result.damagedAt = where;
+        result.status = Status::Failed;
+        result.message = message;
         return result;
     }
     static GpsReadResult damaged(const QString &what, qint64 where, bool atByte = false)
