@@ -4,30 +4,8 @@
 // One GPS log format behind one small interface.
 //
 // gpslog.cpp opens the GPS log once, reads its first bytes (GpsSource::start(), up to 64 KiB)
-// and offers them to the formats of its reader table, in order; the first one that recognises
-// them reads the whole file from the same open file. To add a format:
-//
-//   1. Write myformat.h/.cpp with one `extern const GpsFormat myFormat;` that gives
-//      - recognize(start): what the report shows of this file ("Reading the GPS log …
-//        (GPX 1.1)"), or an empty string when the bytes are not of this format. Judge the
-//        content only, never the file name.
-//      - read(source, track): appends the fixes to `track` (Fix::at; set Fix::startsSegment
-//        where the log itself breaks the track) in any order (gpslog sorts and merges them
-//        afterwards through Track::finish()), passes over what it cannot use through
-//        source.skip() or source.skipAtByte() with a SkipReason (text/skipreasons.h: a new
-//        reason is a code there and its words in skipReasonText()), calls source.progress()
-//        every few thousand fixes, and returns a GpsReadResult: {} when read to the end,
-//        GpsReadResult::damaged() with a few words on the damage and its line or byte, or
-//        GpsReadResult::failed() with the error in its own words (shownName() names the log).
-//      - content: Binary formats are offered every file; Text formats only files without NUL
-//        bytes in their first 64 KiB.
-//      - skipsLines: whether source.skip() counts lines of text or items (points, records).
-//   2. Add a row to the reader table in gpslog.cpp: the format's name as the user reads it,
-//      the format, and its place in the list the user reads. Its place in the table is the
-//      order it is tried in (the more particular formats first). The unknown-format error and
-//      --help list the names from the table; add the name as a row of the table of formats in
-//      docs/converter.md (tst_converter compares the two). Add the files to
-//      converter/gps/CMakeLists.txt.
+// and offers them to the formats of its reader table; the first one that recognises them reads
+// the whole file from the same open file.
 //
 // A format words its own failures. Its reader returns how it ended: read to the end, damaged
 // at a place (the fixes before it are used), or failed with the whole message the user reads,
@@ -36,6 +14,63 @@
 // the finished track (the damage line counts its fixes) and what belongs to no format. So a
 // new format and its messages are written in its own file, with no central list of failures
 // and no switch over them to grow, and a message is read where the reader finds its cause.
+//
+// To add a format, here GeoJSON, these are all the places it touches:
+//   1. converter/gps/geojson.h and geojson.cpp, named by the format. The header declares
+//      `extern const GpsFormat geojsonFormat;` and only what tests or fuzz targets call
+//      besides; the rest stays in the anonymous namespace of the .cpp. A GpsFormat gives:
+//      - content: Binary formats are offered every file; Text formats only files without NUL
+//        bytes in their first 64 KiB.
+//      - skipsLines: whether source.skip() counts lines of text or items (points, records).
+//      - recognize(start): what the report shows of this file ("Reading the GPS log …
+//        (GPX 1.1)"), or an empty string when the bytes are not of this format. Judge the
+//        content only, never the file name.
+//      - read(source, track): appends the fixes to `track` (Fix::at; set Fix::startsSegment
+//        where the log itself breaks the track) in any order (gpslog sorts and merges them
+//        afterwards through Track::finish()), passes over what it cannot use through
+//        source.skip() or source.skipAtByte() with a SkipReason, calls source.progress() every
+//        few thousand fixes, and returns a GpsReadResult: {} when read to the end,
+//        GpsReadResult::damaged() with a few words on the damage and its line or byte, or
+//        GpsReadResult::failed() with the error in its own words (shownName() names the log).
+//      The skeleton of a text format, to start from; readTable() in table.cpp reads lines as
+//      this does, readFitFormat() in fit.cpp bytes through a ByteWindow, and tcx.cpp XML
+//      through the scanner with the QXmlStreamReader fallback (xmlgps.h):
+//
+//        namespace {
+//        QString recognizeGeoJson(const QByteArray &start)
+//        {
+//            return looksLikeGeoJson(start) ? QStringLiteral("GeoJSON") : QString();
+//        }
+//        GpsReadResult readGeoJson(GpsSource &source, Track &track)
+//        {
+//            LineReader lines(source.file());
+//            // for each point: track.add(Fix::at(time, latitude, longitude, altitude));
+//            // one it cannot use: source.skip(lineNumber, SkipReason::TimeNotUnderstood);
+//            // damage: return GpsReadResult::damaged(QStringLiteral("…"), lineNumber);
+//            // a failure of its own: return GpsReadResult::failed(
+//            //     QStringLiteral("The GPS log %1 …").arg(source.shownName()));
+//            return {};
+//        }
+//        } // namespace
+//        const GpsFormat geojsonFormat{GpsFormat::Content::Text, true, recognizeGeoJson,
+//                                      readGeoJson};
+//
+//   2. A row of the reader table in gpslog.cpp, at the place the list of formats is to name
+//      it: the name as the user reads it, the format, and when it is tried (InListOrder, unless
+//      recognize() takes a text by what any line of it holds; the comment there says why).
+//      The unknown-format error and --help list the names from the table.
+//   3. The files in converter/gps/CMakeLists.txt.
+//   4. A row by the same name in the table of formats of docs/converter.md, and a paragraph on
+//      what is read of it (tst_converter compares that table with the reader table).
+//   5. Skip reasons, if none of text/skipreasons.h fits: a code there and its words in
+//      skipReasonText().
+//   6. A fuzz target: tests/fuzz/fuzz_geojson.cpp and its seeds in tests/fuzz/corpus/geojson/
+//      (the targets are found by that pair), and a seed in tests/fuzz/corpus/gpslog/ for the
+//      whole reading.
+//   7. Tests: a file for the format in tests/converter/, as the other formats have.
+//   8. The window needs nothing: its file dialog offers "Log Files (*.txt)" and "All Files (*)"
+//      by design, and a log of any other format is chosen through All Files.
+//
 // A reader keeps the work per fix free of heap allocation, and its memory free of the file's
 // size: it reads the file in pieces (a line at a time, or through a ByteWindow), never the
 // whole file at once.

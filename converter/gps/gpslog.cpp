@@ -19,33 +19,63 @@
 
 namespace {
 
+// When a format is tried: in the order of the list, or after all the formats that are.
+enum class Tried { InListOrder, Last };
+
 // A format that is read: its name as the user reads it in the list of formats (the
-// unknown-format error, --help and docs/converter.md), and its recogniser and reader.
+// unknown-format error, --help and docs/converter.md), its recogniser and reader, and when it is
+// tried.
 struct ReadableFormat {
     QString name;
     const GpsFormat *format;
-    // Its place in that list, which names the common formats first.
-    int listed;
+    Tried tried;
 };
 
-// Tried in this order: the more particular formats first; the table of delimited text takes
-// any text, so it comes last.
-const std::array<ReadableFormat, 8> &readableFormats()
+// The one registration point of the formats. The rows are in the order the list names them,
+// the common formats first, and the formats are tried in that same order, but for the two that
+// take a text by what any line of it holds: NMEA by a sentence on any of its first lines, the
+// table by a header, which any text has. A file of another format may hold such a line (a
+// GPX description, the text between a UBX log's frames, which the UBX reader reads as well),
+// so those two are tried last, NMEA before the table. The others look for a mark that no
+// other format's file holds: a root element or a signature of bytes at its start, or UBX's
+// checksummed frames.
+const auto &readableFormats()
 {
-    static const std::array<ReadableFormat, 8> formats = {{
-        {QStringLiteral("KMZ"), &kmzFormat, 5},
-        {QStringLiteral("GPX"), &gpxFormat, 2},
-        {QStringLiteral("TCX"), &tcxFormat, 3},
-        {QStringLiteral("KML"), &kmlFormat, 4},
-        {QStringLiteral("FIT"), &fitFormat, 6},
-        {QStringLiteral("u-blox UBX (alone or mixed with NMEA)"), &ubxFormat, 7},
-        {QStringLiteral("NMEA 0183"), &nmeaFormat, 1},
-        {QStringLiteral("a table with latitude and longitude columns (named %1 and %2)")
-             .arg(tableLatitudeColumnNames().join(QLatin1Char('/')),
-                  tableLongitudeColumnNames().join(QLatin1Char('/'))),
-         &tableFormat, 8},
-    }};
+    static const std::array formats{
+        ReadableFormat{QStringLiteral("NMEA 0183"), &nmeaFormat, Tried::Last},
+        ReadableFormat{QStringLiteral("GPX"), &gpxFormat, Tried::InListOrder},
+        ReadableFormat{QStringLiteral("TCX"), &tcxFormat, Tried::InListOrder},
+        ReadableFormat{QStringLiteral("KML"), &kmlFormat, Tried::InListOrder},
+        ReadableFormat{QStringLiteral("KMZ"), &kmzFormat, Tried::InListOrder},
+        ReadableFormat{QStringLiteral("FIT"), &fitFormat, Tried::InListOrder},
+        ReadableFormat{QStringLiteral("u-blox UBX (alone or mixed with NMEA)"), &ubxFormat,
+                       Tried::InListOrder},
+        ReadableFormat{
+            QStringLiteral("a table with latitude and longitude columns (named %1 and %2)")
+                .arg(tableLatitudeColumnNames().join(QLatin1Char('/')),
+                     tableLongitudeColumnNames().join(QLatin1Char('/'))),
+            &tableFormat, Tried::Last},
+    };
     return formats;
+}
+
+// The format that recognises the first bytes, and what it calls them; null when none does.
+const GpsFormat *recognizedFormat(const QByteArray &start, QString &formatName)
+{
+    const bool text = !start.contains('\0');
+    for (const Tried turn : {Tried::InListOrder, Tried::Last}) {
+        for (const ReadableFormat &candidate : readableFormats()) {
+            if (candidate.tried != turn ||
+                (candidate.format->content == GpsFormat::Content::Text && !text)) {
+                continue;
+            }
+            formatName = candidate.format->recognize(start);
+            if (!formatName.isEmpty()) {
+                return candidate.format;
+            }
+        }
+    }
+    return nullptr;
 }
 
 const QString role = QStringLiteral("GPS log");
@@ -65,16 +95,9 @@ void dropUnwritableTimes(Track &track, SkipLog &skips)
 
 QStringList gpsFormatNames()
 {
-    std::vector<const ReadableFormat *> listed;
-    for (const ReadableFormat &format : readableFormats()) {
-        listed.push_back(&format);
-    }
-    std::sort(listed.begin(), listed.end(), [](const ReadableFormat *a, const ReadableFormat *b) {
-        return a->listed < b->listed;
-    });
     QStringList names;
-    for (const ReadableFormat *format : listed) {
-        names.append(format->name);
+    for (const ReadableFormat &format : readableFormats()) {
+        names.append(format.name);
     }
     return names;
 }
@@ -101,21 +124,10 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
                     .arg(shown);
         return false;
     }
-    const bool text = !start.contains('\0');
-    const GpsFormat *format = nullptr;
     QString formatName;
-    for (const ReadableFormat &candidate : readableFormats()) {
-        if (candidate.format->content == GpsFormat::Content::Text && !text) {
-            continue;
-        }
-        formatName = candidate.format->recognize(start);
-        if (!formatName.isEmpty()) {
-            format = candidate.format;
-            break;
-        }
-    }
+    const GpsFormat *format = recognizedFormat(start, formatName);
     if (format == nullptr) {
-        error = text ? unknownGpsFormatError() : notTextLogError(path, role);
+        error = start.contains('\0') ? notTextLogError(path, role) : unknownGpsFormatError();
         return false;
     }
 

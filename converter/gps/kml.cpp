@@ -332,7 +332,7 @@ GpsReadResult readKmz(GpsSource &source, Track &track)
     }
     KmlReader reader(document, source, track, shown,
                      [&document] { return document.archivePosition(); });
-    const GpsReadResult result = reader.read();
+    GpsReadResult result = reader.read();
     switch (document.problem()) {
     case KmzReader::Problem::TooLarge:
         return GpsReadResult::failed(tooLarge);
