@@ -2,6 +2,7 @@
 
 #include "position.h"
 #include "readprogress.h"
+#include "report.h"
 
 #include <QtEndian>
 #include <array>
@@ -615,8 +616,13 @@ GpsReadResult readFitFormat(GpsSource &source, Track &track)
     if (read.damage != FitReadResult::Damage::None) {
         result = GpsReadResult::damaged(damageWords(read.damage), read.damageOffset, true);
     } else if (read.recordsInDeviceTime > 0) {
-        result.status = GpsReadResult::Status::DeviceTimeOnly;
-        result.undatable = read.recordsInDeviceTime;
+        result.whyNoFix =
+            QStringLiteral("The GPS log %1 holds no fix with a date: its %2 records are timed by "
+                           "the device's own clock (seconds since it was switched on), and the "
+                           "file has no timestamp_correlation message that ties that clock to "
+                           "UTC. Devices write one once they have GPS time; use a log the device "
+                           "recorded after it had a fix.")
+                .arg(source.shownName(), groupedNumber(read.recordsInDeviceTime));
     }
     result.skippedBytes = read.trailingBytes;
     return result;

@@ -117,7 +117,7 @@ public:
             }
         }
         reportSkips(skips, source);
-        return xmlEnding(xml, guard);
+        return xmlEnding(xml, guard, source.shownName());
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "kml.h"
 
+#include "gpsfailures.h"
 #include "kmzreader.h"
 #include "position.h"
 #include "readprogress.h"
+#include "report.h"
 #include "textbytes.h"
 #include "xmlgps.h"
 #include "xmlprolog.h"
@@ -67,8 +69,11 @@ Coordinates coordinatesOf(const QByteArray &text, char separator)
 
 class KmlReader {
 public:
-    KmlReader(QIODevice &device, GpsSource &source, Track &track, std::function<qint64()> bytesRead)
-        : guard(device), xml(&guard), source(source), track(track), bytesRead(std::move(bytesRead))
+    // `shownLog` names the document in the messages: the KML file, or the KMZ and its entry.
+    KmlReader(QIODevice &device, GpsSource &source, Track &track, QString shownLog,
+              std::function<qint64()> bytesRead)
+        : guard(device), xml(&guard), source(source), track(track), shownLog(std::move(shownLog)),
+          bytesRead(std::move(bytesRead))
     {}
 
     GpsReadResult read();
@@ -97,6 +102,7 @@ private:
     QXmlStreamReader xml;
     GpsSource &source;
     Track &track;
+    QString shownLog;
     std::function<qint64()> bytesRead;
     QByteArray bytes;
     // A track's "when"s and "gx:coord"s not yet paired, from their first unpaired one on.
@@ -120,8 +126,18 @@ GpsReadResult KmlReader::read()
             readPlacemark();
         }
     }
-    GpsReadResult result = xmlEnding(xml, guard);
-    result.linesWithoutTimes = linesWithoutTimes;
+    GpsReadResult result = xmlEnding(xml, guard, shownLog);
+    if (linesWithoutTimes > 0) {
+        result.whyNoFix =
+            QStringLiteral("The GPS log %1 holds %2 without a time for each of its points (at "
+                           "most a time span for the whole line) and no point with a time, so no "
+                           "reading can be placed on it. Export the track with a time per point "
+                           "(a KML gx:Track, or GPX).")
+                .arg(source.shownName(), linesWithoutTimes == 1
+                                             ? QStringLiteral("a line (LineString)")
+                                             : QStringLiteral("%1 lines (LineString)")
+                                                   .arg(groupedNumber(linesWithoutTimes)));
+    }
     return result;
 }
 
@@ -270,50 +286,66 @@ void KmlReader::readPlacemark()
 GpsReadResult readKml(GpsSource &source, Track &track)
 {
     QFile &file = source.file();
-    KmlReader reader(file, source, track, [&file] { return file.pos(); });
+    KmlReader reader(file, source, track, source.shownName(), [&file] { return file.pos(); });
     return reader.read();
 }
 
 GpsReadResult readKmz(GpsSource &source, Track &track)
 {
     KmzReader document(source.file());
-    GpsReadResult result;
-    switch (document.openKml()) {
+    const KmzReader::Opened opened = document.openKml();
+    // Once the archive is read, the messages name the KML document in it.
+    const QString shown = document.entryName().isEmpty()
+                              ? source.shownName()
+                              : QStringLiteral("%1 (its KML document %2)")
+                                    .arg(source.shownName(), document.entryName());
+    const QString tooLarge =
+        QStringLiteral("The GPS log %1 inflates to more than %2, the most that is read from a KMZ. "
+                       "Unpack it and give the KML document itself, or split the track.")
+            .arg(shown, shownSize(largestKmzEntry));
+    switch (opened) {
     case KmzReader::Opened::NotAnArchive:
-        result.status = GpsReadResult::Status::NotAnArchive;
-        return result;
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 starts as a KMZ (zip) archive but cannot be read as "
+                           "one; it may have been cut short. Check that it was copied completely.")
+                .arg(source.shownName()));
     case KmzReader::Opened::NoKml:
-        result.status = GpsReadResult::Status::NoKmlInArchive;
-        return result;
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 is a zip archive without a KML document, so it is no "
+                           "KMZ. %2")
+                .arg(source.shownName(), unknownGpsFormatError()));
     case KmzReader::Opened::Encrypted:
-        result.status = GpsReadResult::Status::EntryEncrypted;
-        break;
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 is encrypted, which is not read. Save the KMZ again "
+                           "without a password.")
+                .arg(shown));
     case KmzReader::Opened::UnknownMethod:
-        result.status = GpsReadResult::Status::EntryMethod;
-        result.damagedAt = document.compressionMethod();
-        break;
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 is compressed with a method this program does not "
+                           "read (zip method %2). Save the KMZ again as an ordinary zip archive "
+                           "(deflate).")
+                .arg(shown, QString::number(document.compressionMethod())));
     case KmzReader::Opened::TooLarge:
-        result.status = GpsReadResult::Status::EntryTooLarge;
-        break;
-    case KmzReader::Opened::Ok: {
-        KmlReader reader(document, source, track,
-                         [&document] { return document.archivePosition(); });
-        result = reader.read();
-        switch (document.problem()) {
-        case KmzReader::Problem::TooLarge:
-            result = GpsReadResult::stopped(GpsReadResult::Status::EntryTooLarge, 0);
-            break;
-        case KmzReader::Problem::Checksum:
-            result = GpsReadResult::stopped(GpsReadResult::Status::EntryChecksum, 0);
-            break;
-        case KmzReader::Problem::Damaged:
-        case KmzReader::Problem::None:
-            break;
-        }
+        return GpsReadResult::failed(tooLarge);
+    case KmzReader::Opened::Ok:
         break;
     }
+    KmlReader reader(document, source, track, shown,
+                     [&document] { return document.archivePosition(); });
+    GpsReadResult result = reader.read();
+    switch (document.problem()) {
+    case KmzReader::Problem::TooLarge:
+        return GpsReadResult::failed(tooLarge);
+    case KmzReader::Problem::Checksum:
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 is damaged: its content does not match its checksum "
+                           "(CRC), so none of it can be trusted. Check that it was copied "
+                           "completely.")
+                .arg(shown));
+    case KmzReader::Problem::Damaged:
+    case KmzReader::Problem::None:
+        break;
     }
-    result.entry = document.entryName();
     return result;
 }
 

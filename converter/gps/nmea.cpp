@@ -366,6 +366,14 @@ bool NmeaTrackBuilder::finish(std::optional<qint64> fallbackDay)
     return true;
 }
 
+QString nmeaWithoutDateError(const GpsLogOptions &options)
+{
+    return QStringLiteral("The GPS log carries no date (it has no RMC or ZDA sentence with a valid "
+                          "fix), so its times of day cannot be placed. Give the day the log was "
+                          "recorded with %1.")
+        .arg(options.dateAdvice);
+}
+
 namespace {
 
 constexpr int linesForDetection = 200;
@@ -409,11 +417,10 @@ GpsReadResult readNmea(GpsSource &source, Track &track)
             source.progressAt(lines.bytesConsumed());
         }
     }
-    GpsReadResult result;
     if (!builder.finish(source.options().fallbackDay)) {
-        result.status = GpsReadResult::Status::NoDate;
+        return GpsReadResult::failed(nmeaWithoutDateError(source.options()));
     }
-    return result;
+    return {};
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 // NMEA 0183 text: a sentence ("$GPRMC,…") among the first lines.
 extern const GpsFormat nmeaFormat;
 
+// The error for NMEA times of day that nothing dates, alone or between binary frames.
+QString nmeaWithoutDateError(const GpsLogOptions &options);
+
 // True when the line carries an NMEA 0183 sentence ("$" talker and type, then a comma).
 bool looksLikeNmea(const char *data, int size);
 inline bool looksLikeNmea(const QByteArray &line)

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include "delimitedlog.h"
+#include "gpsfailures.h"
 #include "linereader.h"
 #include "numbertext.h"
 #include "position.h"
@@ -152,21 +153,65 @@ int firstColumnNamed(const DelimitedLog &log, const std::array<const char *, cou
     return -1;
 }
 
+template <std::size_t count> QStringList nameList(const std::array<const char *, count> &names)
+{
+    QStringList list;
+    for (const char *name : names) {
+        list.append(QString::fromLatin1(name));
+    }
+    return list;
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names) {
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString noTimeColumnError(const QString &shownLog, const QStringList &header)
+{
+    return QStringLiteral("The GPS log %1 is a table with latitude and longitude columns, but "
+                          "none of its columns can be the time. Its header: %2. A time column is "
+                          "named %3 (any case), or is a \"date\" column with a \"time\" column; "
+                          "else it is the first column whose values are dates and times (such as "
+                          "2026-06-03T08:00:00Z) or epoch seconds or milliseconds of the years "
+                          "2000 to 2100. Name the time column so.")
+        .arg(shownLog, quotedList(header), quotedList(nameList(timeNames)));
+}
+
+// "  Columns read: time "t" (epoch milliseconds), latitude "lat", longitude "lon", no altitude"
+QString columnsReadLine(const QStringList &timeColumns, const QString &epochUnit,
+                        const QString &latitude, const QString &longitude, const QString &altitude)
+{
+    QString time = QStringLiteral("time ") +
+                   quotedList(timeColumns).replace(QStringLiteral(", "), QStringLiteral(" and "));
+    if (!epochUnit.isEmpty()) {
+        time += QStringLiteral(" (epoch %1)").arg(epochUnit);
+    }
+    const QString altitudeText = altitude.isEmpty()
+                                     ? QStringLiteral("no altitude")
+                                     : QStringLiteral("altitude \"%1\"").arg(altitude);
+    return QStringLiteral("  Columns read: %1, latitude \"%2\", longitude \"%3\", %4")
+        .arg(time, latitude, longitude, altitudeText);
+}
+
 GpsReadResult readTable(GpsSource &source, Track &track)
 {
-    GpsReadResult result;
     LineReader lines(source.file());
     DelimitedLog log(lines, source.skipLog());
     if (!log.readHeader()) {
-        result.status = GpsReadResult::Status::NoHeader;
-        return result;
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log has neither NMEA sentences nor a header line."));
     }
     const int latitude = firstColumnNamed(log, latitudeNames);
     const int longitude = firstColumnNamed(log, longitudeNames);
     const int altitude = firstColumnNamed(log, altitudeNames);
+    // Any text is offered to the table last: without position columns it is of no format.
     if (latitude < 0 || longitude < 0) {
-        result.status = GpsReadResult::Status::NoPositionColumns;
-        return result;
+        return GpsReadResult::failed(unknownGpsFormatError());
     }
     const int zone =
         ZoneChoice{source.options().commandLineZoneMinutes, source.options().defaultZoneMinutes}
@@ -184,20 +229,19 @@ GpsReadResult readTable(GpsSource &source, Track &track)
     const std::optional<TimeChoice> time =
         chooseTimeColumn(log, firstRows, zone, {latitude, longitude, altitude});
     if (!time) {
-        result.status = GpsReadResult::Status::NoTimeColumn;
+        QStringList header;
         for (int column = 0; column < log.columns().size(); ++column) {
-            result.columns.append(name(column));
+            header.append(name(column));
         }
-        return result;
+        return GpsReadResult::failed(noTimeColumnError(source.shownName(), header));
     }
-    result.timeColumns.append(name(time->columns.first));
+    QStringList timeColumns{name(time->columns.first)};
     if (time->columns.second >= 0) {
-        result.timeColumns.append(name(time->columns.second));
+        timeColumns.append(name(time->columns.second));
     }
-    result.epochUnit = epochUnitOf(firstRows, *time);
-    result.latitudeColumn = name(latitude);
-    result.longitudeColumn = name(longitude);
-    result.altitudeColumn = name(altitude);
+    GpsReadResult result;
+    result.notes.append(columnsReadLine(timeColumns, epochUnitOf(firstRows, *time), name(latitude),
+                                        name(longitude), name(altitude)));
 
     // A row with a time and a position takes more than 16 bytes.
     track.reserveFor(source.size(), 16);
@@ -231,21 +275,7 @@ GpsReadResult readTable(GpsSource &source, Track &track)
     return result;
 }
 
-template <std::size_t count> QStringList nameList(const std::array<const char *, count> &names)
-{
-    QStringList list;
-    for (const char *name : names) {
-        list.append(QString::fromLatin1(name));
-    }
-    return list;
-}
-
 } // namespace
-
-QStringList tableTimeColumnNames()
-{
-    return nameList(timeNames);
-}
 
 QStringList tableLatitudeColumnNames()
 {

@@ -9,9 +9,8 @@
 // that only its position offers.
 extern const GpsFormat tableFormat;
 
-// The names that make a column the time, the latitude or the longitude, in any case: what the
-// table is read by and what the messages name.
-QStringList tableTimeColumnNames();
+// The names that make a column the latitude or the longitude, in any case: what the table is
+// read by and what the list of formats names.
 QStringList tableLatitudeColumnNames();
 QStringList tableLongitudeColumnNames();
 

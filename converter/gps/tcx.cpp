@@ -95,7 +95,7 @@ public:
                 readTrackpoint();
             }
         }
-        return xmlEnding(xml, guard);
+        return xmlEnding(xml, guard, source.shownName());
     }
 
 private:

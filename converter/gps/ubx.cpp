@@ -316,11 +316,10 @@ GpsReadResult readUbx(GpsSource &source, Track &track)
     skips.skipCounted(SkipReason::NavPvtChecksumMismatch, read.badChecksums);
     skips.skipCounted(SkipReason::UbxFramePastEnd, read.framesPastEnd);
     skips.skipCounted(SkipReason::NmeaFixOfNavPvtEpoch, read.nmeaFixesReplaced);
-    GpsReadResult result;
+    GpsReadResult result = read.nmeaWithoutDate
+                               ? GpsReadResult::failed(nmeaWithoutDateError(source.options()))
+                               : GpsReadResult();
     result.skippedBytes = read.skippedBytes;
-    if (read.nmeaWithoutDate) {
-        result.status = GpsReadResult::Status::NoDate;
-    }
     return result;
 }
 

@@ -1,5 +1,8 @@
 #include "xmlgps.h"
 
+#include "gpsfailures.h"
+#include "report.h"
+
 void reportSkips(const ScannedSkips &skips, GpsSource &source)
 {
     for (const ScannedSkips::Example &skip : skips.firstOnes()) {
@@ -26,13 +29,21 @@ GpsReadResult readXmlGps(GpsSource &source, Track &track, const XmlGpsReaders &r
     return readers.readWithQt(source.file(), source, track);
 }
 
-GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard)
+GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard, const QString &shownLog)
 {
     switch (guard.limitHit()) {
     case XmlGuard::Limit::Token:
-        return GpsReadResult::stopped(GpsReadResult::Status::XmlTokenTooLong, guard.limitLine());
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 holds at line %2 a single XML text, comment or tag "
+                           "longer than %3, the longest that is read. Check that it is the GPS "
+                           "log you meant; a log of this kind never holds one so long.")
+                .arg(shownLog, QString::number(guard.limitLine()), shownSize(longestXmlToken)));
     case XmlGuard::Limit::Nesting:
-        return GpsReadResult::stopped(GpsReadResult::Status::XmlTooDeep, guard.limitLine());
+        return GpsReadResult::failed(
+            QStringLiteral("The GPS log %1 nests its XML elements deeper than %2 levels at line "
+                           "%3, the deepest that is read. Check that it is the GPS log you meant.")
+                .arg(shownLog, groupedNumber(deepestXmlNesting),
+                     QString::number(guard.limitLine())));
     case XmlGuard::Limit::None:
         break;
     }

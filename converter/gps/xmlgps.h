@@ -27,7 +27,8 @@ struct XmlGpsReaders {
 GpsReadResult readXmlGps(GpsSource &source, Track &track, const XmlGpsReaders &readers);
 
 // How a QXmlStreamReader that reads through `guard` ended: at the end, at a limit of the
-// guard, or at damage (where and why).
-GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard);
+// guard (the error, naming the log as `shownLog`), or at damage (where and why).
+GpsReadResult xmlEnding(const QXmlStreamReader &xml, const XmlGuard &guard,
+                        const QString &shownLog);
 
 #endif
