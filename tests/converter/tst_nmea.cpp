@@ -243,7 +243,7 @@ void NmeaTest::realReceiverLogs()
     QFETCH(int, fixes);
     QFETCH(QString, first);
 
-    QFile log(QStringLiteral(TEST_DATA_DIR "/nmea/") + file);
+    QFile log(QStringLiteral(TEST_DATA_DIR "/receivers/") + file);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QList<QByteArray> lines;
     while (!log.atEnd()) {

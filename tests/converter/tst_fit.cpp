@@ -446,4 +446,4 @@ void FitLogTest::damage()
 }
 
 QTEST_GUILESS_MAIN(FitLogTest)
-#include "tst_fitlog.moc"
+#include "tst_fit.moc"

@@ -809,4 +809,4 @@ void ConverterRunTest::paneSettlesOnOutputWithFewLineFeeds()
 }
 
 QTEST_MAIN(ConverterRunTest)
-#include "tst_converterrun.moc"
+#include "tst_windowconverterrun.moc"

@@ -89,4 +89,4 @@ void ConverterLocatorTest::locate()
 }
 
 QTEST_GUILESS_MAIN(ConverterLocatorTest)
-#include "tst_converterlocator.moc"
+#include "tst_windowconverterlocator.moc"

@@ -349,4 +349,4 @@ void UbxLogTest::pieceEdgesChangeNothing()
 }
 
 QTEST_GUILESS_MAIN(UbxLogTest)
-#include "tst_ubxlog.moc"
+#include "tst_ubx.moc"

@@ -1,4 +1,6 @@
+// The track: fixes merged into time order, and where a time falls on it.
 #include "matcher.h"
+#include "track.h"
 
 #include <QTest>
 
@@ -14,15 +16,16 @@ const std::vector<Fix> fixes{
 
 } // namespace
 
-class MatcherTest : public QObject {
+class TrackTest : public QObject {
     Q_OBJECT
 
 private slots:
     void boundaries_data();
     void boundaries();
+    void segmentBreaksSurviveMerging();
 };
 
-void MatcherTest::boundaries_data()
+void TrackTest::boundaries_data()
 {
     QTest::addColumn<qint64>("time");
     QTest::addColumn<int>("outcome");
@@ -52,7 +55,7 @@ void MatcherTest::boundaries_data()
         << qint64(202500) << matched << 12.25 << 179.5 << none;
 }
 
-void MatcherTest::boundaries()
+void TrackTest::boundaries()
 {
     QFETCH(qint64, time);
     QFETCH(int, outcome);
@@ -75,5 +78,27 @@ void MatcherTest::boundaries()
     }
 }
 
-QTEST_GUILESS_MAIN(MatcherTest)
-#include "tst_matcher.moc"
+void TrackTest::segmentBreaksSurviveMerging()
+{
+    Track track;
+    const auto fix = [](TimeMs time, bool startsSegment) {
+        Fix f = Fix::at(time, 1, 2, 3);
+        f.startsSegment = startsSegment;
+        return f;
+    };
+    // Two segments that share their boundary instant, given out of order.
+    track.add(fix(3000, false));
+    track.add(fix(1000, true));
+    track.add(fix(2000, false));
+    track.add(fix(2000, true));
+    track.add(fix(4000, false));
+    track.finish();
+    QCOMPARE(track.size(), std::size_t(4));
+    QVERIFY(track.points()[0].startsSegment);
+    QVERIFY(!track.points()[1].startsSegment);
+    QVERIFY(track.points()[2].startsSegment);
+    QVERIFY(!track.points()[3].startsSegment);
+}
+
+QTEST_GUILESS_MAIN(TrackTest)
+#include "tst_track.moc"

@@ -1,0 +1,76 @@
+// Tables of fixes as loggers and apps export them.
+#include "gpslogreading.h"
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tableColumns_data();
+    void tableColumns();
+};
+
+// Tables as loggers and apps export them: which column is the time, and what the report says.
+void TableTest::tableColumns_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fixes"); // none: the reading fails
+    QTest::addColumn<QString>("message");
+
+    const QStringList twoFixes{"2026-06-03T08:00:00Z 47.000000 8.000000",
+                               "2026-06-03T08:00:05.250Z 47.001000 8.000000"};
+    QTest::newRow("header ends with the delimiter")
+        << QByteArray("time,lat,lon,\n2026-06-03T08:00:00Z,47,8\n"
+                      "2026-06-03T08:00:05.25Z,47.001,8\n")
+        << twoFixes << R"(Columns read: time "time", latitude "lat", longitude "lon", no altitude)";
+    // A distance first and the time in milliseconds under a name no other program uses.
+    QTest::newRow("epoch milliseconds by name, a distance first")
+        << QByteArray("distance_m;timestamp_epoch;lat;lon;ele;\n0;1780473600000;47;8;400;\n"
+                      "12,5;1780473605250;47,001;8;401;\n")
+        << QStringList{"2026-06-03T08:00:00Z 47.000000 8.000000 400.0",
+                       "2026-06-03T08:00:05.250Z 47.001000 8.000000 401.0"}
+        << R"(time "timestamp_epoch" (epoch milliseconds), latitude "lat", longitude "lon", altitude "ele")";
+    QTest::newRow("milliseconds by name, however small")
+        << QByteArray("time_ms,lat,lon\n5000,47,8\n")
+        << QStringList{"1970-01-01T00:00:05Z 47.000000 8.000000"}
+        << R"(time "time_ms" (epoch milliseconds))";
+    QTest::newRow("unix seconds by name")
+        << QByteArray("Unix\tLat\tLon\n1780473600\t47\t8\n1780473605.25\t47.001\t8\n") << twoFixes
+        << R"(time "Unix" (epoch seconds), latitude "Lat", longitude "Lon")";
+    QTest::newRow("epoch by magnitude under an unknown name")
+        << QByteArray("odometer,recorded,lat,lon\n10,1780473600000,47,8\n"
+                      "20,1780473605250,47.001,8\n")
+        << twoFixes << R"(time "recorded" (epoch milliseconds))";
+    QTest::newRow("dates and times under an unknown name")
+        << QByteArray("id,when,lat,lon\n1,2026-06-03 08:00:00Z,47,8\n2,2026-06-03 "
+                      "08:00:05.250Z,47.001,8\n")
+        << twoFixes << R"(Columns read: time "when", latitude "lat")";
+    QTest::newRow("date and time columns")
+        << QByteArray("date,time,latitude,longitude\n2026-06-03,08:00:00Z,47,8\n2026-06-03,"
+                      "08:00:05.25Z,47.001,8\n")
+        << twoFixes << R"(time "date" and "time", latitude "latitude", longitude "longitude")";
+    QTest::newRow("no column can be the time")
+        << QByteArray("distance,lat,lon,speed\n0,47,8,1\n12.5,47.001,8,2\n") << QStringList{}
+        << R"(none of its columns can be the time. Its header: "distance", "lat", "lon", "speed". A time column is named "time", "timestamp")";
+}
+
+void TableTest::tableColumns()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fixes);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    QVERIFY(writeFile(path, content));
+    const Read read = readLog(path);
+    QCOMPARE(read.ok, !fixes.isEmpty());
+    QVERIFY2((read.output + read.error).contains(message), qPrintable(read.output + read.error));
+    QCOMPARE(fixTexts(read.track), fixes);
+}
+
+QTEST_GUILESS_MAIN(TableTest)
+#include "tst_table.moc"
