@@ -20,6 +20,7 @@ private slots:
     void gpsbabelConvertsTheExampleDrive();
     void damagedFiles_data();
     void damagedFiles();
+    void damageNamesTheFileAsItIs();
 };
 
 // The fixtures in tests/data/gpsbabel, written by GPSBabel from drive-10s.nmea.
@@ -171,6 +172,19 @@ void GpsLogTest::damagedFiles()
     const Read read = readLog(path);
     QCOMPARE(read.ok, ok);
     QVERIFY2((read.output + read.error).contains(message), qPrintable(read.output + read.error));
+}
+
+// A name that looks like a place to fill in a message is shown as it stands.
+void GpsLogTest::damageNamesTheFileAsItIs()
+{
+    const QByteArray cut = gpx("<trk><trkseg>" + pointA + pointB).replace("</gpx>\n", "");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gpx%2-cut%1.gpx"));
+    QVERIFY(writeFile(path, cut));
+    const Read read = readLog(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY2(read.output.contains(QStringLiteral("The log is damaged at gpx%2-cut%1.gpx:")),
+             qPrintable(read.output));
 }
 
 QTEST_GUILESS_MAIN(GpsLogTest)
