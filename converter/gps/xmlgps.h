@@ -21,9 +21,10 @@ struct XmlGpsReaders {
                  const std::function<void(qint64)> &progress);
     GpsReadResult (*readWithQt)(QIODevice &device, GpsSource &source, Track &track);
 };
-// Reads the file with the scanner; where it gives up, the fixes it found are dropped and the
-// file is read again from its start with QXmlStreamReader, so that the result is always the
-// full parser's.
+// Reads the file with the scanner; where it gives up (when it does is stated once, in
+// xmlscanner.h), the fixes it found are dropped and the file is read again from its start with
+// QXmlStreamReader, so that the result is always the full parser's. This is the one place that
+// falls back.
 GpsReadResult readXmlGps(GpsSource &source, Track &track, const XmlGpsReaders &readers);
 
 // How a QXmlStreamReader that reads through `guard` ended: at the end, at a limit of the

@@ -1,6 +1,8 @@
 #ifndef PENDRIX_XMLGUARD_H
 #define PENDRIX_XMLGUARD_H
 
+#include "xmlmarkup.h"
+
 #include <QIODevice>
 
 // The limits of the XML GPS readers (GPX, TCX, KML), stated in docs/converter.md.
@@ -10,8 +12,8 @@
 constexpr qint64 longestXmlToken = qint64{64} << 20;
 constexpr int deepestXmlNesting = 1000;
 
-// Lies between a log and QXmlStreamReader and passes the bytes on, following the markup just
-// far enough to know how long the current token is and how deep the elements nest. When a
+// Lies between a log and QXmlStreamReader and passes the bytes on, following the markup
+// (xmlmarkup.h) to know how long the current token is and how deep the elements nest. When a
 // limit is passed it ends the input there: the parser then stops with a premature end, and
 // limitHit() says why.
 //
@@ -35,19 +37,6 @@ protected:
     qint64 writeData(const char * /*data*/, qint64 /*size*/) override { return -1; }
 
 private:
-    enum class State {
-        Text,
-        Open,         // after '<'
-        Bang,         // after "<!"
-        CommentStart, // after "<!-"
-        Comment,
-        CData,
-        Instruction,
-        Declaration,
-        StartTag,
-        EndTag,
-    };
-
     // Follows data[0…size); false when a limit is passed.
     bool follow(const char *data, qint64 size);
     // Whether the first bytes declare an encoding other than UTF-8.
@@ -55,7 +44,6 @@ private:
     // Appends data[0…size) to `pending` as valid UTF-8; keeps an incomplete sequence at the end
     // for the next call unless `atEnd`.
     void appendRepaired(const char *data, qint64 size, bool atEnd);
-    void startToken(State next);
 
     QIODevice &source;
     bool firstRead = true;
@@ -63,14 +51,11 @@ private:
     QByteArray raw;     // read from the source, not passed on yet
     QByteArray pending; // to be passed on
     qint64 pendingAt = 0;
-    State state = State::Text;
+    XmlMarkup markup;
     qint64 tokenBytes = 0;
     qint64 line = 1;
     qint64 tokenLine = 1;
     int depth = 0;
-    int run = 0;      // closing characters seen in a row ('-', ']', '?', '/')
-    char quote = 0;   // the open quote inside a tag or declaration
-    int brackets = 0; // the internal subset of a DOCTYPE
     Limit limit = Limit::None;
 };
 

@@ -1,8 +1,7 @@
 #include "xmlprolog.h"
 
 #include "textbytes.h"
-
-#include <cstring>
+#include "xmlmarkup.h"
 
 namespace {
 
@@ -16,75 +15,44 @@ public:
         }
     }
 
+    // Where each construct before the root ends is xmlmarkup.h's to say.
     XmlRoot root()
     {
         for (;;) {
             skipBlanks();
-            if (startsWith("<?")) {
-                skipPast("?>");
-            } else if (startsWith("<!--")) {
-                skipPast("-->");
-            } else if (startsWith("<!")) {
-                skipDeclaration();
-            } else if (startsWith("<")) {
-                return rootTag();
-            } else {
+            if (at == size || data[at] != '<') {
                 return {};
             }
-            if (at > size) {
+            XmlMarkup::Construct construct = XmlMarkup::Construct::Undecided;
+            const char *past = XmlMarkup::endOf(data + at, data + size, construct);
+            switch (construct) {
+            case XmlMarkup::Construct::Comment:
+            case XmlMarkup::Construct::Instruction:
+            case XmlMarkup::Construct::Declaration:
+            case XmlMarkup::Construct::CData:
+                if (past == nullptr) {
+                    return {};
+                }
+                at = int(past - data);
+                break;
+            case XmlMarkup::Construct::StartTag:
+                // Read as far as the start holds it, whether it ends there or not.
+                return rootTag();
+            case XmlMarkup::Construct::Text:
+            case XmlMarkup::Construct::Undecided:
+            case XmlMarkup::Construct::EndTag:
+            case XmlMarkup::Construct::Empty:
                 return {};
             }
         }
     }
 
 private:
-    bool startsWith(const char *text) const
-    {
-        const int length = int(std::strlen(text));
-        return at + length <= size && std::memcmp(data + at, text, std::size_t(length)) == 0;
-    }
     void skipBlanks()
     {
         while (at < size && isBlank(data[at])) {
             ++at;
         }
-    }
-    void skipPast(const char *text)
-    {
-        const QByteArray rest = QByteArray::fromRawData(data + at, size - at);
-        const int found = rest.indexOf(text);
-        at = found < 0 ? size + 1 : at + found + int(std::strlen(text));
-    }
-    // A DOCTYPE, with its internal subset in brackets. Quoted strings (its identifiers, the
-    // values of entities and attributes) are passed over whole, and so are the comments and
-    // processing instructions of the subset, by their own rules: an apostrophe in a comment
-    // starts no string, a ']' or '>' in a string ends nothing.
-    void skipDeclaration()
-    {
-        bool inSubset = false;
-        for (at += 2; at < size;) {
-            const char c = data[at];
-            if (c == '"' || c == '\'') {
-                ++at;
-                skipPast(c == '"' ? "\"" : "'");
-            } else if (inSubset && startsWith("<!--")) {
-                skipPast("-->");
-            } else if (inSubset && startsWith("<?")) {
-                skipPast("?>");
-            } else if (c == '[' && !inSubset) {
-                inSubset = true;
-                ++at;
-            } else if (c == ']' && inSubset) {
-                inSubset = false;
-                ++at;
-            } else if (c == '>' && !inSubset) {
-                ++at;
-                return;
-            } else {
-                ++at;
-            }
-        }
-        at = size + 1;
     }
     static bool endsName(char c) { return isBlank(c) || c == '/' || c == '>' || c == '='; }
     QByteArray name()

@@ -1,6 +1,7 @@
 #include "xmlscanner.h"
 
 #include "textbytes.h"
+#include "xmlmarkup.h"
 
 #include <algorithm>
 #include <string_view>
@@ -471,16 +472,12 @@ XmlScanner::Step XmlScanner::markup(int from, Token &token)
 
 XmlScanner::Step XmlScanner::declaration(const char *p, const char *end, int &length)
 {
-    const char *close = nullptr;
-    for (const char *q = p + 2; q + 1 < end; ++q) {
-        if (q[0] == '?' && q[1] == '>') {
-            close = q;
-            break;
-        }
-    }
-    if (close == nullptr) {
+    XmlMarkup::Construct construct = XmlMarkup::Construct::Undecided;
+    const char *past = XmlMarkup::endOf(p, end, construct);
+    if (past == nullptr) {
         return Step::NeedMore;
     }
+    const char *close = past - 2;
     // QXmlStreamReader's rules: the version, then perhaps the encoding, then perhaps
     // standalone, each once. The version and standalone are compared as they stand; the
     // encoding's name in any case, as Qt looks it up. Only UTF-8 is read here.
@@ -510,29 +507,26 @@ XmlScanner::Step XmlScanner::declaration(const char *p, const char *end, int &le
 
 XmlScanner::Step XmlScanner::comment(const char *p, const char *end, int &length)
 {
-    if (end - p < 4) {
+    XmlMarkup::Construct construct = XmlMarkup::Construct::Undecided;
+    const char *past = XmlMarkup::endOf(p, end, construct);
+    if (construct == XmlMarkup::Construct::Undecided) {
         return Step::NeedMore;
     }
-    if (std::memcmp(p, "<!--", 4) != 0) {
+    if (construct != XmlMarkup::Construct::Comment) {
         return Step::Unusual; // a DTD or CDATA
     }
-    // "--" ends a comment: it must be followed by '>'.
-    const char *q = p + 4;
-    for (;;) {
-        const auto *dash = static_cast<const char *>(std::memchr(q, '-', std::size_t(end - q)));
-        if (dash == nullptr || end - dash < 3) {
-            return Step::NeedMore;
-        }
-        if (dash[1] != '-') {
-            q = dash + 1;
-            continue;
-        }
-        if (dash[2] != '>' || !validCharacters(p + 4, dash)) {
-            return Step::Unusual;
-        }
-        length = int(dash + 3 - p);
-        return Step::Done;
+    if (past == nullptr) {
+        return Step::NeedMore;
     }
+    // XML allows no "--" inside a comment: the first one must be the end's.
+    const char *body = p + 4;
+    const char *close = past - 3;
+    const std::string_view text(body, std::size_t(past - 1 - body));
+    if (text.find("--") != std::size_t(close - body) || !validCharacters(body, close)) {
+        return Step::Unusual;
+    }
+    length = int(past - p);
+    return Step::Done;
 }
 
 XmlScanner::Step XmlScanner::endTag(const char *p, const char *end, int &length)

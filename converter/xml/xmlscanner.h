@@ -13,13 +13,26 @@
 // What the lean readers of GPX and TCX share: the tags of a UTF-8 XML document, read straight
 // from the bytes, several times faster than a general XML parser.
 //
-// It reads only XML that QXmlStreamReader would read to its end without an error, in the way
-// XML writers lay it out: tags, attributes, comments, the XML declaration, text with the
-// predefined entities and character references. Anything else (a DTD, CDATA, a processing
-// instruction, an encoding other than UTF-8, a name that is not ASCII, a prefix not declared,
-// tags that do not match, a construct longer than its buffer, text where XML allows none)
-// makes it stop with Token::Unusual; its caller then reads the file again with
-// QXmlStreamReader, which words any damage precisely. So both ways end alike.
+// When it gives way to QXmlStreamReader: this is the one statement of that rule, which
+// readXmlGps() (gps/xmlgps.h) applies. The scanner reads only XML that QXmlStreamReader would
+// read to its end without an error, in the way XML writers lay it out: tags, attributes,
+// comments, the XML declaration, text with the predefined entities and character references.
+// It stops with Token::Unusual (and readValue() returns false) on anything else:
+//   - a DOCTYPE, CDATA, a processing instruction, a declaration that is not version 1.0 in
+//     UTF-8 at the very start, a comment that holds "--";
+//   - a name that is not ASCII or longer than 32 bytes, a namespace prefix not declared (or
+//     declared against XML's rules), more than 16 attributes, the same local name twice, a
+//     value that holds '<' or a reference;
+//   - tags that do not match, elements more than 64 deep, text outside the root element, an
+//     entity that XML does not predefine, a character that XML does not allow;
+//   - a tag or a value longer than 1 MiB, a text longer than `longestText`, a file that ends
+//     early;
+//   - for readValue(), an element that holds more than text.
+// The reader then drops what it found and reads the file again from its start with
+// QXmlStreamReader, which reads whatever XML holds and words any damage precisely. So both
+// ways end alike. Where each construct ends is xmlmarkup.h's rule; the scanner's own tag
+// reading keeps to it (a start tag ends at the first '>' outside a quoted value), checking
+// the bytes on the way in the same pass.
 
 // A short value copied out of the buffer, which moves as the file is read.
 struct ScannedValue {

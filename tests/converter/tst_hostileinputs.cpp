@@ -124,6 +124,13 @@ void HostileInputsTest::gpsLogs_data()
         QByteArray("</MultiGeometry>").repeated(50000) + "</Placemark>" + kmlEnd;
     QTest::newRow("KML nested 50,000 deep")
         << "gps.kml" << nested << 1 << "nests its XML elements deeper than 1,000 levels at line 3";
+    // The guard follows the DOCTYPE by the rules of its subset: the apostrophe of a comment
+    // there opens no string that would hide the tags after it.
+    QTest::newRow("KML nested 50,000 deep after a DOCTYPE")
+        << "gps.kml"
+        << QByteArray(nested).replace("\n<kml",
+                                      "\n<!DOCTYPE kml [ <!-- the logger's DTD --> ]>\n<kml")
+        << 1 << "nests its XML elements deeper than 1,000 levels at line 4";
     QTest::newRow("the same in a KMZ")
         << "gps.kmz" << zipOf({"doc.kml", nested}) << 1
         << "(its KML document doc.kml) nests its XML elements deeper than 1,000 levels";
