@@ -29,11 +29,21 @@ class TcxTrackBuilder {
 public:
     // A trackpoint as read: each value as its last element gave it.
     struct Point {
+        // Plain values rather than optionals: inlined this deep, GCC 12 at -O3 takes an empty
+        // optional's copy for a read of an uninitialised value.
         bool hasTime = false;
-        std::optional<TimeMs> time; // empty when there is none or it is not understood
-        std::optional<double> latitude;
-        std::optional<double> longitude;
+        bool timeUnderstood = false;
+        TimeMs time = 0;
+        double latitude = std::nan(""); // NaN when there is none or it is no number
+        double longitude = std::nan("");
         double altitude = std::nan("");
+
+        void setTime(std::optional<TimeMs> when)
+        {
+            hasTime = true;
+            timeUnderstood = when.has_value();
+            time = when.value_or(0);
+        }
     };
 
     explicit TcxTrackBuilder(Track &track) : track(track) {}
@@ -52,20 +62,19 @@ private:
 std::optional<SkipReason> TcxTrackBuilder::addPoint(const Point &point)
 {
     // Heart rate or cadence alone, as devices write them indoors.
-    if (!point.latitude && !point.longitude) {
+    if (std::isnan(point.latitude) && std::isnan(point.longitude)) {
         return SkipReason::TrackpointWithoutPosition;
     }
     if (!point.hasTime) {
         return SkipReason::TrackpointWithoutTime;
     }
-    if (!point.time) {
+    if (!point.timeUnderstood) {
         return SkipReason::TimeNotUnderstood;
     }
-    if (!point.latitude || !point.longitude ||
-        !isValidPosition(*point.latitude, *point.longitude)) {
+    if (!isValidPosition(point.latitude, point.longitude)) {
         return SkipReason::PointWithoutValidPosition;
     }
-    Fix fix = Fix::at(*point.time, *point.latitude, *point.longitude, point.altitude);
+    Fix fix = Fix::at(point.time, point.latitude, point.longitude, point.altitude);
     fix.startsSegment = breakPending;
     breakPending = false;
     track.add(fix);
@@ -111,15 +120,14 @@ private:
         while (xml.readNextStartElement()) {
             const QStringRef name = xml.name();
             if (name == QLatin1String("Time")) {
-                point.hasTime = true;
                 readElementBytes(xml, bytes);
-                point.time = parseXmlDateTime(bytes.constData(), bytes.size());
+                point.setTime(parseXmlDateTime(bytes.constData(), bytes.size()));
             } else if (name == QLatin1String("Position")) {
                 while (xml.readNextStartElement()) {
                     if (xml.name() == QLatin1String("LatitudeDegrees")) {
-                        point.latitude = number();
+                        point.latitude = number().value_or(std::nan(""));
                     } else if (xml.name() == QLatin1String("LongitudeDegrees")) {
-                        point.longitude = number();
+                        point.longitude = number().value_or(std::nan(""));
                     } else {
                         xml.skipCurrentElement();
                     }
@@ -211,8 +219,7 @@ bool scanTcx(QIODevice &device, Track &track, ScannedSkips &skips,
                     if (!xml.readValue(value)) {
                         return false;
                     }
-                    point.hasTime = true;
-                    point.time = parseXmlDateTime(value.bytes.data(), value.size);
+                    point.setTime(parseXmlDateTime(value.bytes.data(), value.size));
                 } else if (name.is("AltitudeMeters")) {
                     if (!xml.readValue(value)) {
                         return false;
@@ -227,7 +234,8 @@ bool scanTcx(QIODevice &device, Track &track, ScannedSkips &skips,
                     if (!xml.readValue(value)) {
                         return false;
                     }
-                    (latitude ? point.latitude : point.longitude) = number(value);
+                    (latitude ? point.latitude : point.longitude) =
+                        number(value).value_or(std::nan(""));
                 }
             }
             break;
