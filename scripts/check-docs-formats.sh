@@ -31,7 +31,9 @@ patterns = set()
 for path in sorted(sources.rglob("*")):
     if path.suffix in (".cpp", ".h"):
         for text in literal.findall(path.read_text(encoding="utf-8")):
-            patterns.add(re.sub(r"%\d", ".+", re.escape(text)))
+            # A literal of arguments alone ("%1: %2") would stand for any name.
+            if re.search(r"[A-Za-z]", re.sub(r"%\d", "", text)):
+                patterns.add(re.sub(r"%\d", ".+", re.escape(text)))
 
 failures = [f"{name!r} is named twice" for name in sorted({n for n in names if names.count(n) > 1})]
 failures += [f"{name!r} is no format name in {sources}/" for name in names
