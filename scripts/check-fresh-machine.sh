@@ -35,18 +35,9 @@ step() {
     printf '== fresh machine: %s\n' "$1"
 }
 
-# The tools of the check itself, on this machine (never inside the roots).
-host_tools=(mmdebstrap xvfb xdotool unzip)
-missing=()
-for tool in "${host_tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$tool" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+# The tools of the check itself, on this machine (never inside the roots, where only the
+# README's commands install anything).
+scripts/install-dependencies.sh --fresh-root >/dev/null
 
 # The README's commands, read from the README itself so that the check and the README can never
 # say different things: the first two sh blocks, then the one under "## Installing".

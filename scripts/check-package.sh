@@ -11,11 +11,12 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    desktop-file-utils appstream xvfb xauth xdotool >/dev/null
+scripts/install-dependencies.sh --package >/dev/null
 
 (cd "$build" && cpack -G DEB)
 package=$(ls -t "$build"/pendrix-kmz-generator_*.deb | head -n 1)
+# The package under check, installed as "Installing" in the README says; the only apt-get left
+# outside scripts/install-dependencies.sh, since it installs the program rather than a tool.
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$package" >/dev/null
 echo "installed $package"
 

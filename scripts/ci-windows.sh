@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What CI runs for Windows: the cross build with its zip and installer, the whole test suite
 # under Wine, and the installer checked as a user meets it; each step's time at the end.
+# .ci/run runs the same steps as stages of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}

@@ -25,10 +25,7 @@ if ! apt-cache showsrc "$package" >/dev/null 2>&1 || [ -z "$(apt-cache showsrc "
         "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
     "${sudo[@]}" apt-get update -qq
 fi
-if ! command -v dpkg-source >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        dpkg-dev >/dev/null
-fi
+command -v dpkg-source >/dev/null || "$(dirname "$0")/install-dependencies.sh" --source >/dev/null
 
 # The newest version first (a security update); a mirror that lacks its files falls back to the
 # release's own version.

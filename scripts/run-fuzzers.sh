@@ -1,38 +1,53 @@
 #!/usr/bin/env bash
-# Builds the converter's libFuzzer targets with clang and runs them from the seed corpus in
-# tests/fuzz/corpus, sharing a time budget (default 180 s in all) equally. Fails on any finding.
+# Builds the converter's libFuzzer targets with clang and runs each, sharing a time budget
+# (default 180 s in all) equally. Fails on any finding. The targets are the files
+# tests/fuzz/fuzz_<name>.cpp, the one list, which tests/fuzz/CMakeLists.txt builds too; each runs
+# from its seeds in tests/fuzz/corpus/<name>/, on inputs up to 64 KiB unless the [libfuzzer]
+# section of its tests/fuzz/fuzz_<name>.options (the form OSS-Fuzz reads) says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 budget=${1:-180}
-targets=(nmea delimited time gpslog gpx tcx fit ubx xmlchunks smallwindow)
-# The longest input of each target: 64 KiB, unless a target needs more to reach past the 1 MiB
-# that the XML scanner reads at a time and that a binary log's window holds.
-declare -A max_len=([xmlchunks]=1179648 [smallwindow]=1179648)
+jobs=${PENDRIX_JOBS:-$(nproc)}
+root=$PWD
+fuzz=$root/tests/fuzz
+
+mapfile -t targets < <(cd "$fuzz" && ls fuzz_*.cpp | sed 's/^fuzz_\(.*\)\.cpp$/\1/')
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $fuzz" >&2; exit 1; }
+for target in "${targets[@]}"; do
+    [ -d "$fuzz/corpus/$target" ] || { echo "fuzz_$target has no seeds in $fuzz/corpus/$target/" >&2; exit 1; }
+done
 seconds=$((budget / ${#targets[@]}))
 [ "$seconds" -ge 1 ] || seconds=1
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-fi
-if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev >/dev/null
-fi
+# The options of a target's .options file, as libFuzzer's -name=value flags.
+options_of() { # $1: target
+    local file=$fuzz/fuzz_$1.options
+    [ -f "$file" ] || return 0
+    awk '/^[[:space:]]*[#;]/ || /^[[:space:]]*$/ { next }
+        /^\[/ { section = $0; next }
+        section == "[libfuzzer]" && /=/ {
+            name = $0; sub(/[[:space:]]*=.*/, "", name); gsub(/^[[:space:]]+/, "", name)
+            value = $0; sub(/^[^=]*=[[:space:]]*/, "", value); sub(/[[:space:]]+$/, "", value)
+            print "-" name "=" value
+        }' "$file"
+}
 
+scripts/install-dependencies.sh --fuzz >/dev/null
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPENDRIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" >/dev/null
+cmake --build build-fuzz -j"$jobs" >/dev/null
 
-root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
     mkdir -p "$work/$target"
     log="$work/$target.log"
-    echo "fuzzing $target for ${seconds}s"
+    mapfile -t options < <(options_of "$target")
+    [[ " ${options[*]} " == *" -max_len="* ]] || options+=(-max_len=65536)
+    echo "fuzzing $target for ${seconds}s ${options[*]}"
     if ! "$root/build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -max_len="${max_len[$target]:-65536}" -artifact_prefix="$root/build-fuzz/findings/$target-" \
-        "$work/$target" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+        "${options[@]}" -artifact_prefix="$root/build-fuzz/findings/$target-" \
+        "$work/$target" "$fuzz/corpus/$target" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz_$target found a problem; the input is in build-fuzz/findings/"
         exit 1

@@ -17,6 +17,6 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1 || true # already running
 wineboot -i </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j"${PENDRIX_JOBS:-$(nproc)}" "$@"
 echo "Not run under Wine, needing a Linux-only tool:"
 ctest --test-dir "$build" -N -L needs-linux-tool | sed -n 's/^ *Test *#[0-9]*: /    /p'
