@@ -27,9 +27,8 @@ QString damageLine(const GpsReadResult &result, const QString &fileName, const T
     // One arg() call for the name and the place, so that a "%2" in a file name is never taken
     // for the place to fill.
     const QString place = QString::number(result.damagedAt);
-    const QString where = result.damagedAtByte
-                              ? QStringLiteral("%1, byte %2").arg(fileName, place)
-                              : QStringLiteral("%1:%2").arg(fileName, place);
+    const QString where = result.damagedAtByte ? QStringLiteral("%1, byte %2").arg(fileName, place)
+                                               : QStringLiteral("%1:%2").arg(fileName, place);
     const QString used = track.size() == 1 ? QStringLiteral("the fix before it is used")
                                            : QStringLiteral("the %1 fixes before it are used")
                                                  .arg(groupedNumber(qint64(track.size())));
