@@ -207,6 +207,17 @@ StepError Conversion::surveyReadings()
         return error;
     }
     px.setTimeSettings(options.zoneChoice(), options.timeOffset);
+    // A time of day alone is on the day of date=, else on the UTC day of the first fix.
+    const TimeMs firstFix = track.isEmpty() ? 0 : track.points().front().time;
+    const qint64 firstFixDay = firstFix / msPerDay - (firstFix % msPerDay < 0 ? 1 : 0);
+    px.setDateSettings(options.dateOrder, options.gpsDay.value_or(firstFixDay));
+    if (const std::optional<QByteArray> undecided = px.timeWithoutDateOrder()) {
+        return QStringLiteral("The dates of the PX log in column %1 can be read day first or "
+                              "month first: none of their days is above 12 (the first is "
+                              "\"%2\"). Give their order with %3.")
+            .arg(px.timeColumnsText(), QString::fromUtf8(*undecided),
+                 settingAdvice(QStringLiteral("date-order")));
+    }
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
     columnNames = px.columnNames();
     survey.channels.resize(std::size_t(columnNames.size()));
