@@ -240,7 +240,8 @@ StepError Conversion::surveyReadings()
     if (survey.readings == 0) {
         return QStringLiteral("The PX log has no reading whose time could be read from column "
                               "%1. Times must look like 2026-06-03T10:15:05Z, 2026/06/03 "
-                              "10:15:05 or epoch seconds, in a column named time, timestamp, "
+                              "10:15:05, 03.06.2026 10:15:05, 6/3/2026 10:15 AM or epoch "
+                              "seconds, in a column named time, timestamp, "
                               "datetime, date_time, utc or epoch (or date and time), else the "
                               "first column.")
             .arg(px.timeColumnsText());
