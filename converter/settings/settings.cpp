@@ -128,7 +128,8 @@ const std::vector<Setting> &settings()
              return QLatin1Char('"') + options.channel + QLatin1Char('"');
          }},
         {QStringLiteral("date"), QStringLiteral("YYYY-MM-DD"),
-         QStringLiteral("The day of an NMEA log that carries no date."),
+         QStringLiteral("The day of an NMEA log that carries no date, and of PX times of day "
+                        "alone."),
          QStringLiteral("a day such as 2026-06-03"), QStringLiteral("date"),
          [](const QString &value, ConversionOptions &options) {
              const QStringList parts = value.trimmed().split(QLatin1Char('-'));
