@@ -218,6 +218,13 @@ StepError Conversion::surveyReadings()
             .arg(px.timeColumnsText(), QString::fromUtf8(*undecided),
                  settingAdvice(QStringLiteral("date-order")));
     }
+    if (const std::optional<QByteArray> shownBy = px.timeShowingDateOrder()) {
+        report.line(QStringLiteral("Dates of the PX log read %1, as \"%2\" shows")
+                        .arg(px.dateOrder() == DateOrder::DayFirst
+                                 ? QStringLiteral("day first (dmy)")
+                                 : QStringLiteral("month first (mdy)"),
+                             QString::fromUtf8(*shownBy)));
+    }
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
     columnNames = px.columnNames();
     survey.channels.resize(std::size_t(columnNames.size()));

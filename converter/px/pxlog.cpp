@@ -40,12 +40,13 @@ void PxLog::setDateSettings(DateOrder order, std::optional<qint64> day)
     rules.order = order;
     rules.day = day;
     undecidedTime.reset();
+    orderShownBy.reset();
     if (order == DateOrder::Unknown) {
         rules.order = dateOrderOfRows(undecidedTime);
     }
 }
 
-DateOrder PxLog::dateOrderOfRows(std::optional<QByteArray> &firstUndecided) const
+DateOrder PxLog::dateOrderOfRows(std::optional<QByteArray> &firstUndecided)
 {
     // A reader of its own, so that the passes over the readings stay as they are; its skips
     // are counted by the first pass.
@@ -60,20 +61,23 @@ DateOrder PxLog::dateOrderOfRows(std::optional<QByteArray> &firstUndecided) cons
         return DateOrder::Unknown;
     }
     DelimitedLog::Row row;
-    bool first = true;
     while (scan.nextRow(row)) {
         const QByteArray text = scan.timeText(row, timeColumns);
         const std::optional<DateOrder> shown = dateOrderShown(text);
-        // Most logs show at their first row that no order is needed: they are not read on.
-        if (first && !shown) {
-            return DateOrder::Unknown;
+        if (!shown) {
+            // Most logs show at their first readable time that no order is needed: they are
+            // not read on.
+            if (!firstUndecided && parseTimestamp(text, rules)) {
+                return DateOrder::Unknown;
+            }
+            continue;
         }
-        first = false;
-        if (shown && *shown != DateOrder::Unknown) {
+        if (*shown != DateOrder::Unknown) {
             firstUndecided.reset();
+            orderShownBy = text.trimmed();
             return *shown;
         }
-        if (shown && !firstUndecided) {
+        if (!firstUndecided) {
             firstUndecided = text.trimmed();
         }
     }

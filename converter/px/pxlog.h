@@ -41,6 +41,9 @@ public:
     // The first time of the log whose date could be read either way round, when neither a
     // setting nor the log's values gave the order; nullopt when none needs it.
     std::optional<QByteArray> timeWithoutDateOrder() const { return undecidedTime; }
+    // The time whose date told the order of all, when the log's values gave it.
+    std::optional<QByteArray> timeShowingDateOrder() const { return orderShownBy; }
+    DateOrder dateOrder() const { return rules.order; }
     // The next reading whose time could be read; the others are skipped and counted.
     bool next(Reading &reading);
     // Back to the first reading, for another pass. Skips are counted on the first pass only.
@@ -64,11 +67,12 @@ private:
     std::unique_ptr<DelimitedLog> log;
     std::optional<QString> missingHeader;
     // The order the log's own dates show, through a reader of its own.
-    DateOrder dateOrderOfRows(std::optional<QByteArray> &firstUndecided) const;
+    DateOrder dateOrderOfRows(std::optional<QByteArray> &firstUndecided);
     TimeColumns timeColumns;
     TimestampRules rules;
     TimeMs offset = 0;
     std::optional<QByteArray> undecidedTime;
+    std::optional<QByteArray> orderShownBy;
     QString path;
     bool countsSkips = true;
     mutable QStringList names;

@@ -444,6 +444,10 @@ void ConverterTest::readingsAndOptions_data()
     QTest::newRow("a later day above 12 tells the order")
         << QByteArray("time,cps\n03-06-2026 10:00:10,1\n13-06-2026 10:00:00,2\n") << QStringList{}
         << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"}
+        << "Dates of the PX log read day first (dmy), as \"13-06-2026 10:00:00\" shows";
+    QTest::newRow("a day above 12 tells month first, after an unreadable time")
+        << QByteArray("time,cps\nsoon,1\n06/03/2026 10:00:10,1\n06/13/2026 10:00:00,2\n")
+        << QStringList{} << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"}
         << "Matched 1 of 2 readings to positions; not placed: 1 after the track";
     QTest::newRow("time of day alone: the day of the first fix")
         << QByteArray("time,cps\n10:00:10,1\n10:00:20.5,2\n") << QStringList{}
@@ -565,6 +569,12 @@ void ConverterTest::failuresLeaveNoTrace_data()
            "none of their days is above 12 (the first is \"03/06/2026 10:00:05\"). Give their "
            "order with --date-order=dmy|mdy|ymd (or a line \"# date-order=dmy|mdy|ymd\" at the "
            "top of the PX log, or date-order=dmy|mdy|ymd in the settings file PendrixToKMZ.ini).";
+    QTest::newRow("dates either way round after an unreadable time")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("time,cps\nsoon,1\n03-06-2026 10:00:05,1\n")
+        << QStringList{}
+        << "(the first is \"03-06-2026 10:00:05\"). Give their order with --date-order=";
     QTest::newRow("time of day alone on another day than the track")
         << "out.kmz"
         << "gps.txt"
