@@ -207,6 +207,24 @@ StepError Conversion::surveyReadings()
         return error;
     }
     px.setTimeSettings(options.zoneChoice(), options.timeOffset);
+    // A time of day alone is on the day of date=, else on the UTC day of the first fix.
+    const TimeMs firstFix = track.isEmpty() ? 0 : track.points().front().time;
+    const qint64 firstFixDay = firstFix / msPerDay - (firstFix % msPerDay < 0 ? 1 : 0);
+    px.setDateSettings(options.dateOrder, options.gpsDay.value_or(firstFixDay));
+    if (const std::optional<QByteArray> undecided = px.timeWithoutDateOrder()) {
+        return QStringLiteral("The dates of the PX log in column %1 can be read day first or "
+                              "month first: none of their days is above 12 (the first is "
+                              "\"%2\"). Give their order with %3.")
+            .arg(px.timeColumnsText(), QString::fromUtf8(*undecided),
+                 settingAdvice(QStringLiteral("date-order")));
+    }
+    if (const std::optional<QByteArray> shownBy = px.timeShowingDateOrder()) {
+        report.line(QStringLiteral("Dates of the PX log read %1, as \"%2\" shows")
+                        .arg(px.dateOrder() == DateOrder::DayFirst
+                                 ? QStringLiteral("day first (dmy)")
+                                 : QStringLiteral("month first (mdy)"),
+                             QString::fromUtf8(*shownBy)));
+    }
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
     columnNames = px.columnNames();
     survey.channels.resize(std::size_t(columnNames.size()));
@@ -229,7 +247,8 @@ StepError Conversion::surveyReadings()
     if (survey.readings == 0) {
         return QStringLiteral("The PX log has no reading whose time could be read from column "
                               "%1. Times must look like 2026-06-03T10:15:05Z, 2026/06/03 "
-                              "10:15:05 or epoch seconds, in a column named time, timestamp, "
+                              "10:15:05, 03.06.2026 10:15:05, 6/3/2026 10:15 AM or epoch "
+                              "seconds, in a column named time, timestamp, "
                               "datetime, date_time, utc or epoch (or date and time), else the "
                               "first column.")
             .arg(px.timeColumnsText());

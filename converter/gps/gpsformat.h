@@ -120,6 +120,10 @@ public:
     const GpsLogOptions &options() const { return logOptions; }
 
     void skip(qint64 lineNumber, SkipReason reason) { skips.skip(lineNumber, reason); }
+    void skip(qint64 lineNumber, SkipReason reason, const QByteArray &value)
+    {
+        skips.skip(lineNumber, reason, value);
+    }
     void skipAtByte(qint64 offset, SkipReason reason) { skips.skipAtByte(offset, reason); }
     // For parts that count their skips themselves.
     SkipLog &skipLog() { return skips; }

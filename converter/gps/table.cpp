@@ -246,10 +246,10 @@ GpsReadResult readTable(GpsSource &source, Track &track)
     // A row with a time and a position takes more than 16 bytes.
     track.reserveFor(source.size(), 16);
     const auto readRow = [&](const DelimitedLog::Row &row) {
-        const std::optional<TimeMs> when =
-            rowTime(log.timeText(row, time->columns), zone, time->milliseconds);
+        const QByteArray timeText = log.timeText(row, time->columns);
+        const std::optional<TimeMs> when = rowTime(timeText, zone, time->milliseconds);
         if (!when) {
-            source.skip(row.lineNumber, SkipReason::TimeNotUnderstood);
+            source.skip(row.lineNumber, SkipReason::TimeNotUnderstood, timeText);
             return;
         }
         const std::optional<double> lat = log.number(row.fields.value(latitude));

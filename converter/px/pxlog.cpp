@@ -8,6 +8,7 @@
 
 bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QString &error)
 {
+    this->path = path;
     if (!file.open(path, QStringLiteral("PX log"), error)) {
         return false;
     }
@@ -30,8 +31,57 @@ bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QStri
 
 void PxLog::setTimeSettings(ZoneChoice zones, TimeMs timeOffset)
 {
-    zone = zones.forLog(log->zoneFromComment());
+    rules.defaultOffsetMinutes = zones.forLog(log->zoneFromComment());
     offset = timeOffset;
+}
+
+void PxLog::setDateSettings(DateOrder order, std::optional<qint64> day)
+{
+    rules.order = order;
+    rules.day = day;
+    undecidedTime.reset();
+    orderShownBy.reset();
+    if (order == DateOrder::Unknown) {
+        rules.order = dateOrderOfRows(undecidedTime);
+    }
+}
+
+DateOrder PxLog::dateOrderOfRows(std::optional<QByteArray> &firstUndecided)
+{
+    // A reader of its own, so that the passes over the readings stay as they are; its skips
+    // are counted by the first pass.
+    TextLogFile scanFile;
+    QString error;
+    SkipLog ignored(QString(), 0);
+    if (!scanFile.open(path, QStringLiteral("PX log"), error)) {
+        return DateOrder::Unknown;
+    }
+    DelimitedLog scan(scanFile.lines(), ignored);
+    if (!scan.readHeader()) {
+        return DateOrder::Unknown;
+    }
+    DelimitedLog::Row row;
+    while (scan.nextRow(row)) {
+        const QByteArray text = scan.timeText(row, timeColumns);
+        const std::optional<DateOrder> shown = dateOrderShown(text);
+        if (!shown) {
+            // Most logs show at their first readable time that no order is needed: they are
+            // not read on.
+            if (!firstUndecided && parseTimestamp(text, rules)) {
+                return DateOrder::Unknown;
+            }
+            continue;
+        }
+        if (*shown != DateOrder::Unknown) {
+            firstUndecided.reset();
+            orderShownBy = text.trimmed();
+            return *shown;
+        }
+        if (!firstUndecided) {
+            firstUndecided = text.trimmed();
+        }
+    }
+    return DateOrder::Unknown;
 }
 
 bool PxLog::rewind(QString &error)
@@ -90,10 +140,11 @@ bool PxLog::next(Reading &reading)
             }
             continue;
         }
-        const std::optional<TimeMs> time = parseTimestamp(log->timeText(row, timeColumns), zone);
+        const QByteArray timeText = log->timeText(row, timeColumns);
+        const std::optional<TimeMs> time = parseTimestamp(timeText, rules);
         if (!time) {
             if (countsSkips) {
-                skips.skip(row.lineNumber, SkipReason::TimeNotUnderstood);
+                skips.skip(row.lineNumber, SkipReason::TimeNotUnderstood, timeText);
             }
             continue;
         }

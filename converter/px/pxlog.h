@@ -34,6 +34,16 @@ public:
     // `zones` gives the zone of times without one, together with the log's "# tz=" line; the
     // offset is added to every time. Both before the first reading.
     void setTimeSettings(ZoneChoice zones, TimeMs timeOffset);
+    // How dates whose day and month could be either way round are read, and the day of times
+    // of day alone; before the first reading. Without an order, the log's own values decide
+    // where one of them tells (a look through its rows, only when its first time needs it).
+    void setDateSettings(DateOrder order, std::optional<qint64> day);
+    // The first time of the log whose date could be read either way round, when neither a
+    // setting nor the log's values gave the order; nullopt when none needs it.
+    std::optional<QByteArray> timeWithoutDateOrder() const { return undecidedTime; }
+    // The time whose date told the order of all, when the log's values gave it.
+    std::optional<QByteArray> timeShowingDateOrder() const { return orderShownBy; }
+    DateOrder dateOrder() const { return rules.order; }
     // The next reading whose time could be read; the others are skipped and counted.
     bool next(Reading &reading);
     // Back to the first reading, for another pass. Skips are counted on the first pass only.
@@ -56,9 +66,14 @@ private:
     TextLogFile file;
     std::unique_ptr<DelimitedLog> log;
     std::optional<QString> missingHeader;
+    // The order the log's own dates show, through a reader of its own.
+    DateOrder dateOrderOfRows(std::optional<QByteArray> &firstUndecided);
     TimeColumns timeColumns;
-    int zone = 0;
+    TimestampRules rules;
     TimeMs offset = 0;
+    std::optional<QByteArray> undecidedTime;
+    std::optional<QByteArray> orderShownBy;
+    QString path;
     bool countsSkips = true;
     mutable QStringList names;
 };

@@ -26,6 +26,7 @@ struct ConversionOptions {
     std::optional<int> dataZoneMinutes;
     QString channel;
     std::optional<qint64> gpsDay;
+    DateOrder dateOrder = DateOrder::Unknown;
     ColorScaleOptions colors;
     // Where each setting that is not left at its default came from, by name.
     QMap<QString, SettingSource> sources;

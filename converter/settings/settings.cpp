@@ -128,7 +128,8 @@ const std::vector<Setting> &settings()
              return QLatin1Char('"') + options.channel + QLatin1Char('"');
          }},
         {QStringLiteral("date"), QStringLiteral("YYYY-MM-DD"),
-         QStringLiteral("The day of an NMEA log that carries no date."),
+         QStringLiteral("The day of an NMEA log that carries no date, and of PX times of day "
+                        "alone."),
          QStringLiteral("a day such as 2026-06-03"), QStringLiteral("date"),
          [](const QString &value, ConversionOptions &options) {
              const QStringList parts = value.trimmed().split(QLatin1Char('-'));
@@ -147,6 +148,37 @@ const std::vector<Setting> &settings()
          },
          [](const ConversionOptions &options) {
              return formatIsoUtc(options.gpsDay.value_or(0) * 86400000).left(10);
+         }},
+        {QStringLiteral("date-order"), QStringLiteral("dmy|mdy|ymd"),
+         QStringLiteral("The order of day, month and year in PX dates with \"/\" or \"-\" "
+                        "that could be read either way, such as 03/06/2026 (default: what the "
+                        "log's own dates show)."),
+         QStringLiteral("dmy, mdy or ymd"), QStringLiteral("date order"),
+         [](const QString &value, ConversionOptions &options) {
+             const QString name = value.trimmed().toLower();
+             if (name == QLatin1String("dmy")) {
+                 options.dateOrder = DateOrder::DayFirst;
+             } else if (name == QLatin1String("mdy")) {
+                 options.dateOrder = DateOrder::MonthFirst;
+             } else if (name == QLatin1String("ymd")) {
+                 options.dateOrder = DateOrder::YearFirst;
+             } else {
+                 return false;
+             }
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             switch (options.dateOrder) {
+             case DateOrder::DayFirst:
+                 return QStringLiteral("dmy");
+             case DateOrder::MonthFirst:
+                 return QStringLiteral("mdy");
+             case DateOrder::YearFirst:
+                 return QStringLiteral("ymd");
+             case DateOrder::Unknown:
+                 break;
+             }
+             return QString();
          }},
         {QStringLiteral("range"), QStringLiteral("MIN:MAX"),
          QStringLiteral("Fixes the colour scale from MIN to MAX, so that surveys compare; "

@@ -23,6 +23,22 @@ void SkipLog::skip(qint64 lineNumber, SkipReason reason)
     });
 }
 
+void SkipLog::skip(qint64 lineNumber, SkipReason reason, const QByteArray &value)
+{
+    // Enough to tell the value by, not a whole line of a log that is no log.
+    constexpr int longestQuoted = 40;
+    record(reason, [&] {
+        QString quoted = QString::fromUtf8(value.trimmed());
+        if (quoted.size() > longestQuoted) {
+            quoted = quoted.left(longestQuoted - 1) + QChar(0x2026);
+        }
+        return QStringLiteral("%1:%2: %3: \"%4\"")
+            .arg(fileName)
+            .arg(lineNumber)
+            .arg(skipReasonText(reason), quoted);
+    });
+}
+
 void SkipLog::skipAtByte(qint64 offset, SkipReason reason)
 {
     record(reason, [&] {

@@ -17,6 +17,8 @@ public:
     {}
 
     void skip(qint64 lineNumber, SkipReason reason);
+    // With the value that could not be read, quoted ("file:3: time not understood: "…"").
+    void skip(qint64 lineNumber, SkipReason reason, const QByteArray &value);
     // For binary logs, whose places are byte offsets ("file, byte 1234: reason").
     void skipAtByte(qint64 offset, SkipReason reason);
     // Items a reader only counted, without a place to show.

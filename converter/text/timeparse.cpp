@@ -25,19 +25,34 @@ public:
     explicit Cursor(std::string_view text) : text(text) {}
 
     bool atEnd() const { return pos >= text.size(); }
+    std::size_t position() const { return pos; }
+    void moveTo(std::size_t position) { pos = position; }
     char peek() const { return atEnd() ? '\0' : text[pos]; }
     // `word` (in capitals) in any case.
-    bool takeWord(const char *word)
+    bool takeWord(std::string_view word)
     {
         std::size_t at = pos;
-        for (; *word != '\0'; ++word, ++at) {
+        for (const char letter : word) {
             const char c = at < text.size() ? text[at] : '\0';
-            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != *word) {
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != letter) {
                 return false;
             }
+            ++at;
         }
         pos = at;
         return true;
+    }
+    // One to `most` digits: how many there were, 0 when none.
+    int number(int most, int &value)
+    {
+        value = 0;
+        int count = 0;
+        for (char c = peek(); count < most && c >= '0' && c <= '9'; c = peek()) {
+            value = value * 10 + (c - '0');
+            ++pos;
+            ++count;
+        }
+        return count;
     }
     bool take(char c)
     {
@@ -133,6 +148,192 @@ std::optional<TimeMs> parseEpoch(const QByteArray &text)
         return std::nullopt;
     }
     return TimeMs(std::llround(ms));
+}
+
+// The date that starts a timestamp, as far as it is written.
+struct DateFields {
+    enum class Kind { None, Whole, NeedsOrder } kind = Kind::None;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    // Of a date that needs an order: its first two numbers as written.
+    int first = 0;
+    int second = 0;
+    bool compact = false;
+};
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A month by its English name or the first three letters of it; 0 when there is none.
+int monthNamed(Cursor &scan)
+{
+    static constexpr std::array<std::string_view, 12> names = {
+        "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+        "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (scan.takeWord(names[i]) || scan.takeWord(names[i].substr(0, 3))) {
+            return isLetter(scan.peek()) ? 0 : int(i) + 1;
+        }
+    }
+    return 0;
+}
+
+// The date at the start of `scan`, if one is there: false when the text starts as a date but
+// is none. A time of day alone leaves the kind None and the cursor where it was.
+bool readDate(Cursor &scan, DateFields &date)
+{
+    const std::size_t start = scan.position();
+    int first = 0;
+    const int firstDigits = scan.number(8, first);
+    if (firstDigits == 0 || scan.peek() == ':') {
+        scan.moveTo(start);
+        return true;
+    }
+    if (firstDigits == 8) {
+        date = {DateFields::Kind::Whole, first / 10000, first / 100 % 100, first % 100, 0, 0, true};
+        return scan.peek() == ' ' || scan.peek() == 'T' || scan.peek() == 't';
+    }
+    const char separator = scan.peek();
+    if (separator != '.' && separator != '/' && separator != '-' && separator != ' ') {
+        return false;
+    }
+    scan.take(separator);
+    if (isLetter(scan.peek())) {
+        const int month = monthNamed(scan);
+        int year = 0;
+        if (month == 0 || firstDigits > 2 || (!scan.take(separator) && !scan.take(' ')) ||
+            scan.number(4, year) != 4) {
+            return false;
+        }
+        date = {DateFields::Kind::Whole, year, month, first, 0, 0, false};
+        return true;
+    }
+    int second = 0;
+    int third = 0;
+    if (separator == ' ' || scan.number(2, second) == 0 || !scan.take(separator)) {
+        return false;
+    }
+    const int thirdDigits = scan.number(4, third);
+    if (firstDigits == 4 && thirdDigits >= 1 && thirdDigits <= 2) {
+        date = {DateFields::Kind::Whole, first, second, third, 0, 0, false};
+    } else if (firstDigits > 2 || thirdDigits != 4) {
+        return false;
+    } else if (separator == '.') {
+        date = {DateFields::Kind::Whole, third, second, first, 0, 0, false};
+    } else {
+        date = {DateFields::Kind::NeedsOrder, third, 0, 0, first, second, false};
+    }
+    return true;
+}
+
+// What the first two numbers of a date that needs an order tell of it by themselves.
+DateOrder orderShown(const DateFields &date)
+{
+    if (date.first > 12) {
+        return DateOrder::DayFirst;
+    }
+    return date.second > 12 ? DateOrder::MonthFirst : DateOrder::Unknown;
+}
+
+// The forms beyond the Log form's: see parseTimestamp().
+std::optional<TimeMs> parseLocalForms(std::string_view text, const TimestampRules &rules)
+{
+    Cursor scan(text);
+    DateFields date;
+    if (!readDate(scan, date)) {
+        return std::nullopt;
+    }
+    if (date.kind == DateFields::Kind::NeedsOrder) {
+        DateOrder order = rules.order;
+        if (order == DateOrder::Unknown) {
+            order = orderShown(date);
+        }
+        if (order == DateOrder::DayFirst) {
+            date.day = date.first;
+            date.month = date.second;
+        } else if (order == DateOrder::MonthFirst) {
+            date.month = date.first;
+            date.day = date.second;
+        } else {
+            return std::nullopt;
+        }
+    }
+    qint64 days = 0;
+    if (date.kind == DateFields::Kind::None) {
+        if (!rules.day) {
+            return std::nullopt;
+        }
+        days = *rules.day;
+    } else {
+        if (!isValidDate(date.year, date.month, date.day)) {
+            return std::nullopt;
+        }
+        if (!scan.take('T') && !scan.take('t') && !scan.take(' ')) {
+            return std::nullopt;
+        }
+        scan.skipSpaces();
+        days = daysFromCivil(date.year, date.month, date.day);
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int ms = 0;
+    bool zeroFraction = true;
+    bool seconds = true;
+    const std::size_t timeStart = scan.position();
+    int hhmmss = 0;
+    if (date.compact && scan.number(7, hhmmss) == 6) {
+        hour = hhmmss / 10000;
+        minute = hhmmss / 100 % 100;
+        second = hhmmss % 100;
+    } else {
+        scan.moveTo(timeStart);
+        if (scan.number(2, hour) == 0 || !scan.take(':') || !scan.digits(2, minute)) {
+            return std::nullopt;
+        }
+        seconds = scan.take(':');
+        if (seconds && !scan.digits(2, second)) {
+            return std::nullopt;
+        }
+    }
+    // A fraction of a second, never of a minute.
+    if (scan.peek() == '.' || scan.peek() == ',') {
+        if (!seconds || !(scan.take('.') || scan.take(',')) || !scan.fraction(ms, zeroFraction)) {
+            return std::nullopt;
+        }
+    }
+    scan.skipSpaces();
+    const bool am = scan.takeWord("AM");
+    const bool pm = !am && scan.takeWord("PM");
+    if (am || pm) {
+        if (hour < 1 || hour > 12) {
+            return std::nullopt;
+        }
+        hour = hour % 12 + (pm ? 12 : 0);
+        scan.skipSpaces();
+    }
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && zeroFraction;
+    if ((hour > 23 && !endOfDay) || minute > 59 || second > 60) {
+        return std::nullopt;
+    }
+    if (second == 60) {
+        second = 59;
+        ms = 999;
+    }
+    int offset = rules.defaultOffsetMinutes;
+    if (!scan.atEnd()) {
+        const std::optional<int> zone = zoneAt(scan, DateTimeForm::Log);
+        if (!zone || !scan.atEnd()) {
+            return std::nullopt;
+        }
+        offset = *zone;
+    }
+    const TimeMs time =
+        days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * TimeMs{1000} + ms;
+    return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
 }
 
 } // namespace
@@ -233,15 +434,37 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
 
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes)
 {
+    TimestampRules rules;
+    rules.defaultOffsetMinutes = defaultOffsetMinutes;
+    return parseTimestamp(text, rules);
+}
+
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRules &rules)
+{
     const QByteArray trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    if (trimmed.size() < 10 || (trimmed.at(4) != '-' && trimmed.at(4) != '/')) {
-        return parseEpoch(trimmed);
+    const std::string_view view(trimmed.constData(), std::size_t(trimmed.size()));
+    // The ISO form and epoch numbers first: they are what most logs write, read as before.
+    if (trimmed.size() >= 10 && (trimmed.at(4) == '-' || trimmed.at(4) == '/')) {
+        return parseDateTime(view, DateTimeForm::Log, rules.defaultOffsetMinutes);
     }
-    return parseDateTime({trimmed.constData(), std::size_t(trimmed.size())}, DateTimeForm::Log,
-                         defaultOffsetMinutes);
+    if (const std::optional<TimeMs> time = parseEpoch(trimmed)) {
+        return time;
+    }
+    return parseLocalForms(view, rules);
+}
+
+std::optional<DateOrder> dateOrderShown(const QByteArray &text)
+{
+    const QByteArray trimmed = text.trimmed();
+    Cursor scan({trimmed.constData(), std::size_t(trimmed.size())});
+    DateFields date;
+    if (!readDate(scan, date) || date.kind != DateFields::Kind::NeedsOrder) {
+        return std::nullopt;
+    }
+    return orderShown(date);
 }
 
 bool isWritableTime(TimeMs time)

@@ -55,6 +55,33 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
 // in `defaultOffsetMinutes`.
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes);
 
+// The order of a numeric date's parts where "/" or "-" separate them: 03/06/2026 is 3 June
+// day first and 6 March month first. Unknown where a log does not say.
+enum class DateOrder : unsigned char { Unknown, DayFirst, MonthFirst, YearFirst };
+
+// How the timestamps of one log are read.
+struct TimestampRules {
+    int defaultOffsetMinutes = 0;
+    // The order of "/" and "-" dates whose first two numbers are both 12 or less.
+    DateOrder order = DateOrder::Unknown;
+    // The date, in days since 1970-01-01, of a time of day alone; none refuses such times.
+    std::optional<qint64> day;
+};
+
+// A timestamp as logs and spreadsheets write it: all of the Log form, epoch seconds or
+// milliseconds, and also
+//   - a date of day, month and year: "03.06.2026" (dots: always day first), "03/06/2026",
+//     "6-3-2026", the order by `rules.order` unless a number above 12 tells it;
+//   - a month's English name or its first three letters: "03-Jun-2026", "3 June 2026";
+//   - the compact "20260603 100000" (a "T" or blanks between date and time);
+//   - a time of "h:mm" or "hh:mm:ss" with a fraction, and "AM" or "PM" after it;
+//   - a time of day alone, on `rules.day`.
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRules &rules);
+
+// What a timestamp tells of the order of its date by itself: nullopt when its date needs no
+// order, DayFirst or MonthFirst when one of its first two numbers is above 12, else Unknown.
+std::optional<DateOrder> dateOrderShown(const QByteArray &text);
+
 // Whether a time lies in the years 1 to 9999, the ones it can be written in.
 bool isWritableTime(TimeMs time);
 

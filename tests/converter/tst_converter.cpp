@@ -419,6 +419,44 @@ void ConverterTest::readingsAndOptions_data()
         << QByteArray("time,cps\nsoon,1\n2026-06-03T10:00:00Z,2\n") << QStringList{}
         << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}
         << "1 line skipped: 1 time not understood\n    px.txt:2: time not understood";
+    QTest::newRow("unreadable time quoted")
+        << QByteArray("time,cps\n03.13.2026 10:00:00,1\n2026-06-03T10:00:00Z,2\n") << QStringList{}
+        << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}
+        << "px.txt:2: time not understood: \"03.13.2026 10:00:00\"";
+    QTest::newRow("long unreadable time cut short")
+        << QByteArray("time,cps\n" + QByteArray(60, 'x') + ",1\n2026-06-03T10:00:00Z,2\n")
+        << QStringList{} << QStringList{"8.0000000,47.0000000"} << QStringList{"#band-4"}
+        << QStringLiteral("px.txt:2: time not understood: \"%1\u2026\"\n")
+               .arg(QString(39, QLatin1Char('x')));
+    QTest::newRow("German locale: dotted dates, decimal commas")
+        << QByteArray("Zeit;cps\n03.06.2026 10:00:10;3,5\n03.06.2026 10:00:20,5;4,5\n")
+        << QStringList{} << QStringList{"8.0000000,47.0010000", "8.0000000,47.0020500"}
+        << QStringList{"#band-0", "#band-8"} << "Matched 2 of 2 readings";
+    QTest::newRow("US locale: month first, 12-hour times")
+        << QByteArray("time,cps\n6/3/2026 10:00:10 AM,1\n06/03/2026 10:00:20.5 AM,2\n")
+        << QStringList{"--date-order=mdy"}
+        << QStringList{"8.0000000,47.0010000", "8.0000000,47.0020500"}
+        << QStringList{"#band-0", "#band-8"} << "Matched 2 of 2 readings";
+    QTest::newRow("dates either way round, the order from the PX log")
+        << QByteArray("# date-order=dmy\ntime,cps\n03/06/2026 10:00:10,1\n") << QStringList{}
+        << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"}
+        << "date order dmy (PX log line 1)";
+    QTest::newRow("a later day above 12 tells the order")
+        << QByteArray("time,cps\n03-06-2026 10:00:10,1\n13-06-2026 10:00:00,2\n") << QStringList{}
+        << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"}
+        << "Dates of the PX log read day first (dmy), as \"13-06-2026 10:00:00\" shows";
+    QTest::newRow("a day above 12 tells month first, after an unreadable time")
+        << QByteArray("time,cps\nsoon,1\n06/03/2026 10:00:10,1\n06/13/2026 10:00:00,2\n")
+        << QStringList{} << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"}
+        << "Matched 1 of 2 readings to positions; not placed: 1 after the track";
+    QTest::newRow("time of day alone: the day of the first fix")
+        << QByteArray("time,cps\n10:00:10,1\n10:00:20.5,2\n") << QStringList{}
+        << QStringList{"8.0000000,47.0010000", "8.0000000,47.0020500"}
+        << QStringList{"#band-0", "#band-8"}
+        << "from 2026-06-03 10:00:10 UTC to 2026-06-03 10:00:20.500 UTC";
+    QTest::newRow("time of day alone: the day of date=")
+        << QByteArray("time,cps\n10:00:10,1\n") << QStringList{"--date=2026-06-03"}
+        << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"} << "Matched 1 of 1";
 }
 
 void ConverterTest::readingsAndOptions()
@@ -522,6 +560,26 @@ void ConverterTest::failuresLeaveNoTrace_data()
            "the readings with --time-offset=SECONDS (or a line \"# time-offset=SECONDS\" at the "
            "top of the PX log, or time-offset=SECONDS in the settings file PendrixToKMZ.ini); if "
            "the PX log's times are local, give its zone in a first line such as \"# tz=+02:00\".";
+    QTest::newRow("dates either way round without an order")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("time,cps\n03/06/2026 10:00:05,1\n03/06/2026 10:00:06,2\n")
+        << QStringList{}
+        << "The dates of the PX log in column \"time\" can be read day first or month first: "
+           "none of their days is above 12 (the first is \"03/06/2026 10:00:05\"). Give their "
+           "order with --date-order=dmy|mdy|ymd (or a line \"# date-order=dmy|mdy|ymd\" at the "
+           "top of the PX log, or date-order=dmy|mdy|ymd in the settings file PendrixToKMZ.ini).";
+    QTest::newRow("dates either way round after an unreadable time")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("time,cps\nsoon,1\n03-06-2026 10:00:05,1\n")
+        << QStringList{}
+        << "(the first is \"03-06-2026 10:00:05\"). Give their order with --date-order=";
+    QTest::newRow("time of day alone on another day than the track")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("time,cps\n10:00:05,1\n")
+        << QStringList{"--date=2026-06-04"} << "The readings run from 2026-06-04 10:00:05 UTC";
     QTest::newRow("unknown channel")
         << "out.kmz"
         << "gps.txt"

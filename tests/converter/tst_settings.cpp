@@ -133,6 +133,13 @@ std::vector<OptionCase> optionCases()
     row("date without leading zeros", {"--date=2026-6-3"}, dateTakes);
     row("date in another order", {"--date=03.06.2026"}, dateTakes);
 
+    const QString dateOrderTakes = QStringLiteral("--date-order takes dmy, mdy or ymd.");
+    row("date order day first", {"--date-order=dmy"}, "date order dmy (command line)");
+    row("date order month first, in capitals", {"--date-order=MDY"},
+        "date order mdy (command line)");
+    row("date order year first", {"--date-order=ymd"}, "date order ymd (command line)");
+    row("date order as a locale", {"--date-order=de_DE"}, dateOrderTakes);
+
     const QString rangeTakes =
         QStringLiteral("--range takes two numbers MIN:MAX with MIN below MAX and at most "
                        "1.79e308 apart, such as 0:250.");

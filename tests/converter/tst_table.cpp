@@ -52,6 +52,10 @@ void TableTest::tableColumns_data()
         << QByteArray("date,time,latitude,longitude\n2026-06-03,08:00:00Z,47,8\n2026-06-03,"
                       "08:00:05.25Z,47.001,8\n")
         << twoFixes << R"(time "date" and "time", latitude "latitude", longitude "longitude")";
+    QTest::newRow("dotted dates of a German spreadsheet, a time not understood quoted")
+        << QByteArray("time;lat;lon\n03.06.2026 08:00:00;47;8\n03.06.2026 08:00:05,25;47,001;8\n"
+                      "soon;47;8\n")
+        << twoFixes << R"(log.csv:4: time not understood: "soon")";
     QTest::newRow("no column can be the time")
         << QByteArray("distance,lat,lon,speed\n0,47,8,1\n12.5,47.001,8,2\n") << QStringList{}
         << R"(none of its columns can be the time. Its header: "distance", "lat", "lon", "speed". A time column is named "time", "timestamp")";

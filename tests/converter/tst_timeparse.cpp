@@ -13,6 +13,10 @@ class TimeParseTest : public QObject {
 private slots:
     void dateTimes_data();
     void dateTimes();
+    void localDateForms_data();
+    void localDateForms();
+    void dateOrderShown_data();
+    void dateOrderShown();
     void durations_data();
     void durations();
     void numbers_data();
@@ -177,6 +181,117 @@ void TimeParseTest::dateTimes()
 
     QCOMPARE(utcOf(parseTimestamp(text, zoneMinutes)), log);
     QCOMPARE(utcOf(parseXmlDateTime(text.constData(), text.size())), xml);
+}
+
+// The dates and times of logs written in a local form or re-saved by a spreadsheet, by the
+// order a setting gives (an empty one: none) and with 2026-06-03 as the day of times of day
+// alone.
+void TimeParseTest::localDateForms_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("order"); // dmy, mdy, ymd or empty
+    QTest::addColumn<int>("zoneMinutes");
+    QTest::addColumn<QString>("utc"); // empty: not a time
+
+    const auto row = [](const char *name, const char *text, const char *order, int zone,
+                        const char *utc) {
+        QTest::newRow(name) << QByteArray(text) << QString::fromLatin1(order) << zone
+                            << QString::fromLatin1(utc);
+    };
+    row("dotted: day first", "03.06.2026 10:00:00", "", 0, "2026-06-03T10:00:00Z");
+    row("dotted: day first whatever the order", "03.06.2026 10:00:00", "mdy", 0,
+        "2026-06-03T10:00:00Z");
+    row("dotted with a fraction", "03.06.2026 10:00:00,25", "", 0, "2026-06-03T10:00:00.250Z");
+    row("dotted in a zone", "03.06.2026 10:00", "", 120, "2026-06-03T08:00:00Z");
+    row("dotted month 13", "13.13.2026 10:00:00", "", 0, "");
+    row("slashes, day first", "03/06/2026 10:00:00", "dmy", 0, "2026-06-03T10:00:00Z");
+    row("slashes, month first", "06/03/2026 10:00:00", "mdy", 0, "2026-06-03T10:00:00Z");
+    row("slashes without an order", "03/06/2026 10:00:00", "", 0, "");
+    row("slashes, year first order of a day-first date", "03/06/2026 10:00:00", "ymd", 0, "");
+    row("a day above 12 tells day first", "13/06/2026 10:00:00", "", 0, "2026-06-13T10:00:00Z");
+    row("a day above 12 tells month first", "06/13/2026 10:00:00", "", 0, "2026-06-13T10:00:00Z");
+    row("a day above 12 against the order", "13/06/2026 10:00:00", "mdy", 0, "");
+    row("dashes, day first", "03-06-2026 10:00:00", "dmy", 0, "2026-06-03T10:00:00Z");
+    row("mixed separators", "03/06-2026 10:00:00", "dmy", 0, "");
+    row("spreadsheet's US default", "6/3/2026 10:00", "mdy", 0, "2026-06-03T10:00:00Z");
+    row("12-hour, morning", "06/03/2026 10:00:00 AM", "mdy", 0, "2026-06-03T10:00:00Z");
+    row("12-hour, afternoon", "6/3/2026 1:05:09 pm", "mdy", 0, "2026-06-03T13:05:09Z");
+    row("12-hour, midnight", "6/3/2026 12:00:00 AM", "mdy", 0, "2026-06-03T00:00:00Z");
+    row("12-hour, noon", "6/3/2026 12:00:00 PM", "mdy", 0, "2026-06-03T12:00:00Z");
+    row("12-hour, fraction and zone", "6/3/2026 10:00:00.5 PM +02:00", "mdy", 0,
+        "2026-06-03T20:00:00.500Z");
+    row("12-hour, hour 13", "6/3/2026 13:00:00 PM", "mdy", 0, "");
+    row("12-hour, hour 0", "6/3/2026 0:30:00 AM", "mdy", 0, "");
+    row("compact", "20260603 100000", "", 0, "2026-06-03T10:00:00Z");
+    row("compact with T and a fraction", "20260603T100000.5", "", 60, "2026-06-03T09:00:00.500Z");
+    row("compact with a colon time", "20260603 10:00:00", "", 0, "2026-06-03T10:00:00Z");
+    row("compact, not a day", "20260230 100000", "", 0, "");
+    row("compact, time too short", "20260603 1000", "", 0, "");
+    row("month name", "03-Jun-2026 10:00:00", "", 0, "2026-06-03T10:00:00Z");
+    row("month name whatever the order", "03-Jun-2026 10:00:00", "mdy", 0, "2026-06-03T10:00:00Z");
+    row("month name in full, spaces", "3 June 2026 10:00:00.125", "", 0,
+        "2026-06-03T10:00:00.125Z");
+    row("month name in capitals", "03-SEP-2026 10:00", "", 0, "2026-09-03T10:00:00Z");
+    row("not a month", "03-Jux-2026 10:00:00", "", 0, "");
+    row("month name and letters after it", "03-Junk-2026 10:00:00", "", 0, "");
+    row("time of day alone", "10:00:00", "", 0, "2026-06-03T10:00:00Z");
+    row("time of day alone in a zone", "01:00:00.5", "", 120, "2026-06-02T23:00:00.500Z");
+    row("time of day alone, 12-hour", "1:00 PM", "", 0, "2026-06-03T13:00:00Z");
+    row("time of day with a fraction of a minute", "10:15.5", "", 0, "");
+    row("hour 25", "25:00:00", "", 0, "");
+    row("date without a time", "03.06.2026", "", 0, "");
+    row("two-digit year", "03.06.26 10:00:00", "", 0, "");
+    row("trailing junk", "03.06.2026 10:00:00 x", "", 0, "");
+    row("ISO as before", "2026-06-03T10:15:05Z", "dmy", 0, "2026-06-03T10:15:05Z");
+    row("year first with slashes as before", "2026/06/03 10:15:05", "mdy", 0,
+        "2026-06-03T10:15:05Z");
+    row("epoch seconds as before", "1780481705", "dmy", 0, "2026-06-03T10:15:05Z");
+}
+
+void TimeParseTest::localDateForms()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, order);
+    QFETCH(int, zoneMinutes);
+    QFETCH(QString, utc);
+
+    TimestampRules rules;
+    rules.defaultOffsetMinutes = zoneMinutes;
+    rules.order = order == QLatin1String("dmy")   ? DateOrder::DayFirst
+                  : order == QLatin1String("mdy") ? DateOrder::MonthFirst
+                  : order == QLatin1String("ymd") ? DateOrder::YearFirst
+                                                  : DateOrder::Unknown;
+    rules.day = daysFromCivil(2026, 6, 3);
+    QCOMPARE(utcOf(parseTimestamp(text, rules)), utc);
+}
+
+// What one value tells of its date's order, which decides it for a whole log.
+void TimeParseTest::dateOrderShown_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("shown"); // "none": the value needs no order
+
+    QTest::newRow("ISO") << QByteArray("2026-06-03T10:00:00Z") << "none";
+    QTest::newRow("epoch") << QByteArray("1780481705") << "none";
+    QTest::newRow("dotted") << QByteArray("03.06.2026 10:00") << "none";
+    QTest::newRow("month name") << QByteArray("03-Jun-2026 10:00") << "none";
+    QTest::newRow("time of day alone") << QByteArray("10:00:00") << "none";
+    QTest::newRow("either way") << QByteArray("03/06/2026 10:00") << "unknown";
+    QTest::newRow("day above 12 first") << QByteArray(" 13-06-2026 10:00") << "dmy";
+    QTest::newRow("day above 12 second") << QByteArray("6/13/2026 10:00 PM") << "mdy";
+}
+
+void TimeParseTest::dateOrderShown()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, shown);
+
+    const std::optional<DateOrder> order = ::dateOrderShown(text);
+    const QString actual = !order                            ? QStringLiteral("none")
+                           : *order == DateOrder::DayFirst   ? QStringLiteral("dmy")
+                           : *order == DateOrder::MonthFirst ? QStringLiteral("mdy")
+                                                             : QStringLiteral("unknown");
+    QCOMPARE(actual, shown);
 }
 
 void TimeParseTest::durations_data()
