@@ -28,15 +28,16 @@ bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QStri
     return true;
 }
 
-void PxLog::setTimeSettings(ZoneChoice zones, TimeMs timeOffset)
+void PxLog::setTimeSettings(const ZoneChoice &zones, TimeMs timeOffset)
 {
-    zone = zones.forLog(log->zoneFromComment());
+    zone = LocalTimes(zones.forLog(log->zoneFromComment()));
     offset = timeOffset;
 }
 
 bool PxLog::rewind(QString &error)
 {
     countsSkips = false;
+    zone.restart();
     if (!log->rewind()) {
         error = file.errorString();
         return false;

@@ -1,6 +1,7 @@
 #ifndef PENDRIX_PXLOG_H
 #define PENDRIX_PXLOG_H
 
+#include "datazone.h"
 #include "delimitedlog.h"
 #include "textlogfile.h"
 #include "timeparse.h"
@@ -33,7 +34,10 @@ public:
 
     // `zones` gives the zone of times without one, together with the log's "# tz=" line; the
     // offset is added to every time. Both before the first reading.
-    void setTimeSettings(ZoneChoice zones, TimeMs timeOffset);
+    void setTimeSettings(const ZoneChoice &zones, TimeMs timeOffset);
+    // The log's own "# tz=" line: its zone, and the first line whose zone cannot be read.
+    std::optional<DataZone> zoneFromLog() const { return log->zoneFromComment(); }
+    std::optional<CommentDirective> unreadableZoneLine() const { return log->unreadableZoneLine(); }
     // The next reading whose time could be read; the others are skipped and counted.
     bool next(Reading &reading);
     // Back to the first reading, for another pass. Skips are counted on the first pass only.
@@ -57,7 +61,7 @@ private:
     std::unique_ptr<DelimitedLog> log;
     std::optional<QString> missingHeader;
     TimeColumns timeColumns;
-    int zone = 0;
+    LocalTimes zone{DataZone::utc()};
     TimeMs offset = 0;
     bool countsSkips = true;
     mutable QStringList names;

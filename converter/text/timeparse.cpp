@@ -1,5 +1,6 @@
 #include "timeparse.h"
 
+#include "datazone.h"
 #include "numbertext.h"
 
 #include <QList>
@@ -169,6 +170,12 @@ std::optional<int> parseZoneOffset(const QByteArray &text)
 std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
                                     int defaultOffsetMinutes)
 {
+    LocalTimes zone(DataZone::fixedOffset(defaultOffsetMinutes));
+    return parseDateTime(text, form, zone);
+}
+
+std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form, LocalTimes &zone)
+{
     const bool log = form == DateTimeForm::Log;
     Cursor scan(text);
     const char dateSeparator = log && text.size() > 4 && text[4] == '/' ? '/' : '-';
@@ -217,21 +224,27 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
     if (log) {
         scan.skipSpaces();
     }
-    int offset = defaultOffsetMinutes;
+    std::optional<int> offset;
     if (!scan.atEnd()) {
-        const std::optional<int> zone = zoneAt(scan, form);
-        if (!zone || !scan.atEnd()) {
+        offset = zoneAt(scan, form);
+        if (!offset || !scan.atEnd()) {
             return std::nullopt;
         }
-        offset = *zone;
     }
-    const TimeMs time = daysFromCivil(year, month, day) * msPerDay +
-                        ((hour * 60 + minute - offset) * 60 + second) * TimeMs{1000} + ms;
+    const TimeMs local = daysFromCivil(year, month, day) * msPerDay +
+                         ((hour * 60 + minute) * 60 + second) * TimeMs{1000} + ms;
+    const TimeMs time = offset ? local - *offset * TimeMs{60'000} : zone.toUtc(local);
     // A zone offset can carry a time across the first or the last year.
     return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
 }
 
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes)
+{
+    LocalTimes zone(DataZone::fixedOffset(defaultOffsetMinutes));
+    return parseTimestamp(text, zone);
+}
+
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, LocalTimes &zone)
 {
     const QByteArray trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -241,7 +254,7 @@ std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMi
         return parseEpoch(trimmed);
     }
     return parseDateTime({trimmed.constData(), std::size_t(trimmed.size())}, DateTimeForm::Log,
-                         defaultOffsetMinutes);
+                         zone);
 }
 
 bool isWritableTime(TimeMs time)

@@ -14,18 +14,6 @@ constexpr TimeMs msPerDay = 86'400'000;
 qint64 daysFromCivil(int year, int month, int day);
 bool isValidDate(int year, int month, int day);
 
-// The zone of a log's times that carry none: a zone given on the command line, else the log's
-// own "# tz=" line, else a zone set elsewhere (a PX-log directive, the settings file), else UTC.
-struct ZoneChoice {
-    std::optional<int> commandLine;
-    int otherwise = 0;
-
-    int forLog(std::optional<int> logZone) const
-    {
-        return commandLine.value_or(logZone.value_or(otherwise));
-    }
-};
-
 // A zone offset in minutes east of UTC: "Z", "UTC", "+02:00", "+0200", "+02", "-05:30".
 std::optional<int> parseZoneOffset(const QByteArray &text);
 
@@ -54,6 +42,11 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
 // seconds (milliseconds when the number is too large to be seconds). Times without a zone are
 // in `defaultOffsetMinutes`.
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes);
+
+// The same with the times without a zone in `zone` (datazone.h), which may be a named one.
+class LocalTimes;
+std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form, LocalTimes &zone);
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, LocalTimes &zone);
 
 // Whether a time lies in the years 1 to 9999, the ones it can be written in.
 bool isWritableTime(TimeMs time);
