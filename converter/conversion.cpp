@@ -281,8 +281,7 @@ QString Conversion::pxZoneAdvice() const
 {
     const ZoneChoice zones = options.zoneChoice();
     const std::optional<DataZone> logZone = px.zoneFromLog();
-    const bool given = zones.commandLine || logZone || options.dataZone;
-    if (!given) {
+    if (!logZone && !options.dataZone) {
         return QStringLiteral("if the PX log's times are local, give its zone in a first line "
                               "such as \"# tz=+02:00\".");
     }

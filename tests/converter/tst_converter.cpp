@@ -309,9 +309,9 @@ void ConverterTest::summerTimeEndsDuringTheSurvey()
     const QString gps = dir.filePath(QStringLiteral("gps.csv"));
     const QDateTime start(QDate(2026, 10, 24), QTime(23, 0), Qt::UTC);
     QByteArray fixes = "time,lat,lon\n";
-    for (int minute = 0; minute <= 240; ++minute) {
+    for (qint64 minute = 0; minute <= 240; ++minute) {
         fixes += start.addSecs(minute * 60).toString(Qt::ISODate).toLatin1() + ',' +
-                 QByteArray::number(47 + minute * 1e-4, 'f', 4) + ",8\n";
+                 QByteArray::number(47 + double(minute) * 1e-4, 'f', 4) + ",8\n";
     }
     QVERIFY(writeFile(gps, fixes));
     const QString px = dir.filePath(QStringLiteral("px.txt"));
