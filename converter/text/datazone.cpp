@@ -38,6 +38,12 @@ DataZone DataZone::fixedOffset(int minutesEastOfUtc)
 std::optional<DataZone> DataZone::parse(const QByteArray &text)
 {
     QByteArray trimmed = text.trimmed();
+    // "UTC+2", "GMT-05:00": an offset after the name of UTC, as clocks and phones show it.
+    const QByteArray lead = trimmed.left(3).toUpper();
+    if ((lead == "UTC" || lead == "GMT") && trimmed.size() > 3 &&
+        (trimmed[3] == '+' || trimmed[3] == '-')) {
+        trimmed.remove(0, 3);
+    }
     // "+2": the hours of an offset in one digit, as people write them.
     if (trimmed.size() == 2 && (trimmed[0] == '+' || trimmed[0] == '-') && trimmed[1] >= '0' &&
         trimmed[1] <= '9') {

@@ -18,7 +18,8 @@ class DataZone {
 public:
     static DataZone utc() { return fixedOffset(0); }
     static DataZone fixedOffset(int minutesEastOfUtc);
-    // "+02", "+2", "+0200", "+02:00", "-05:30", "UTC", "Z" or a tz database name. An
+    // "+02", "+2", "+0200", "+02:00", "-05:30" (also after "UTC" or "GMT": "UTC+2"), "UTC",
+    // "Z" or a tz database name. An
     // abbreviation such as "CEST" is refused: the same letters stand for different zones, and
     // none of them says when summer time begins.
     static std::optional<DataZone> parse(const QByteArray &text);

@@ -43,6 +43,11 @@ void DataZoneTest::zoneForms_data()
     QTest::newRow("Z") << QByteArray("Z") << "UTC";
     QTest::newRow("GMT") << QByteArray("GMT") << "UTC";
     QTest::newRow("+00:00") << QByteArray("+00:00") << "UTC";
+    QTest::newRow("UTC and an offset") << QByteArray("UTC+2") << "+02:00";
+    QTest::newRow("GMT and an offset") << QByteArray("gmt-05:00") << "−05:00";
+    QTest::newRow("UTC and no offset after its sign") << QByteArray("UTC+") << "";
+    QTest::newRow("the tz database's own GMT offsets, of the other sign")
+        << QByteArray("Etc/GMT-2") << "Etc/GMT-2";
     QTest::newRow("blanks around") << QByteArray("  +01:00 ") << "+01:00";
     QTest::newRow("tz database name") << QByteArray("Europe/Zurich") << "Europe/Zurich";
     QTest::newRow("name with blanks around")
