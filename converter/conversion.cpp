@@ -67,6 +67,7 @@ private:
                             const QString &channelName);
     StepError addImage(const char *path, const QByteArray &png);
     QString channelName() const { return channel >= 0 ? columnNames[channel] : QString(); }
+    QString pxZoneAdvice() const;
 
     const QList<SettingEntry> &commandLine;
     Report &report;
@@ -152,6 +153,10 @@ StepError Conversion::gatherSettings()
     if (!px.open(options.pxPath, addDirective, error)) {
         return error;
     }
+    if (const std::optional<CommentDirective> line = px.unreadableZoneLine()) {
+        return unreadableZoneLineMessage(QStringLiteral("PX log"), shown(options.pxPath),
+                                         line->lineNumber, line->value);
+    }
     for (const QList<SettingEntry> &layer : {file.settings, directives.settings(), commandLine}) {
         for (const SettingEntry &entry : layer) {
             if (QString takes; !applySetting(entry, options, takes)) {
@@ -190,8 +195,8 @@ StepError Conversion::readGps()
 {
     GpsLogOptions gpsOptions;
     gpsOptions.fallbackDay = options.gpsDay;
-    gpsOptions.defaultZoneMinutes = options.zoneChoice().otherwise;
-    gpsOptions.commandLineZoneMinutes = options.zoneChoice().commandLine;
+    gpsOptions.defaultZone = options.zoneChoice().otherwise;
+    gpsOptions.commandLineZone = options.zoneChoice().commandLine;
     gpsOptions.dateAdvice = settingAdvice(QStringLiteral("date"));
     QString error;
     if (!readGpsLog(options.gpsPath, gpsOptions, report, track, error)) {
@@ -282,12 +287,30 @@ StepError Conversion::checkPlaced()
     }
     return QStringLiteral("No reading of the PX log falls on the GPS track. The readings run "
                           "from %1 to %2, the track from %3 to %4. If the clocks differ, shift "
-                          "the readings with %5; if the PX log's times are local, give its zone "
-                          "in a first line such as \"# tz=+02:00\".")
+                          "the readings with %5; %6")
         .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last),
              formatReadableUtc(track.points().front().time),
              formatReadableUtc(track.points().back().time),
-             settingAdvice(QStringLiteral("time-offset")));
+             settingAdvice(QStringLiteral("time-offset")), pxZoneAdvice());
+}
+
+// What to check of the PX log's zone when its readings miss the track: the zone it was read in
+// when one was given, else how to give one.
+QString Conversion::pxZoneAdvice() const
+{
+    const ZoneChoice zones = options.zoneChoice();
+    const std::optional<DataZone> logZone = px.zoneFromLog();
+    if (!logZone && !options.dataZone) {
+        return QStringLiteral("if the PX log's times are local, give its zone in a first line "
+                              "such as \"# tz=+02:00\".");
+    }
+    const DataZone zone = zones.forLog(logZone);
+    const QString where = zones.commandLine || !logZone
+                              ? sourceText(options.sources, QStringLiteral("data-tz"))
+                              : QStringLiteral("its own \"# tz=\" line");
+    return QStringLiteral("the PX log's times without a zone were read in %1 (%2): if they "
+                          "were logged in another zone, correct it.")
+        .arg(zone.text(), where);
 }
 
 // The column that colours the readings: the one asked for, else the first numeric channel.

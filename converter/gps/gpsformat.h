@@ -75,6 +75,7 @@
 // size: it reads the file in pieces (a line at a time, or through a ByteWindow), never the
 // whole file at once.
 
+#include "datazone.h"
 #include "skiplog.h"
 #include "track.h"
 
@@ -89,11 +90,11 @@
 struct GpsLogOptions {
     // Days since 1970 for NMEA logs that never carry a date.
     std::optional<qint64> fallbackDay;
-    // Zone of times without one in a delimited-text GPS log, in minutes east of UTC, when the
-    // log has no "# tz=" line of its own.
-    int defaultZoneMinutes = 0;
+    // Zone of times without one in a delimited-text GPS log, when the log has no "# tz=" line
+    // of its own.
+    DataZone defaultZone = DataZone::utc();
     // A zone given on the command line, which wins over the log's own "# tz=" line.
-    std::optional<int> commandLineZoneMinutes;
+    std::optional<DataZone> commandLineZone;
     // How the user gives the day of an NMEA log that carries none, for the message that asks
     // for it: the settings are worded where they are defined, above the readers.
     QString dateAdvice;

@@ -46,7 +46,7 @@ bool isPlausibleEpoch(double value)
 
 // Whether a field reads as a time by itself: a date and time, or a number that only an epoch
 // time can be. A plain number such as a distance is no time here.
-bool readsAsTime(const QByteArray &field, int zone)
+bool readsAsTime(const QByteArray &field, LocalTimes &zone)
 {
     const QByteArray text = field.trimmed();
     if (const std::optional<double> number =
@@ -64,7 +64,8 @@ struct TimeChoice {
 // The time column by its name; else the first column whose values in the first rows all read
 // as times; none when no column can be the time.
 std::optional<TimeChoice> chooseTimeColumn(const DelimitedLog &log,
-                                           const QList<DelimitedLog::Row> &firstRows, int zone,
+                                           const QList<DelimitedLog::Row> &firstRows,
+                                           const DataZone &zone,
                                            const std::array<int, 3> &positionColumns)
 {
     const int date = log.columnNamed("date");
@@ -85,12 +86,13 @@ std::optional<TimeChoice> chooseTimeColumn(const DelimitedLog &log,
         }
         int times = 0;
         bool all = true;
+        LocalTimes columnZone(zone);
         for (const DelimitedLog::Row &row : firstRows) {
             const QByteArray field = row.fields.value(column);
             if (field.trimmed().isEmpty()) {
                 continue;
             }
-            all = all && readsAsTime(field, zone);
+            all = all && readsAsTime(field, columnZone);
             ++times;
         }
         if (all && times > 0) {
@@ -100,7 +102,7 @@ std::optional<TimeChoice> chooseTimeColumn(const DelimitedLog &log,
     return std::nullopt;
 }
 
-std::optional<TimeMs> rowTime(const QByteArray &text, int zone, bool milliseconds)
+std::optional<TimeMs> rowTime(const QByteArray &text, LocalTimes &zone, bool milliseconds)
 {
     if (!milliseconds) {
         return parseTimestamp(text, zone);
@@ -213,9 +215,14 @@ GpsReadResult readTable(GpsSource &source, Track &track)
     if (latitude < 0 || longitude < 0) {
         return GpsReadResult::failed(unknownGpsFormatError());
     }
-    const int zone =
-        ZoneChoice{source.options().commandLineZoneMinutes, source.options().defaultZoneMinutes}
-            .forLog(log.zoneFromComment());
+    if (const std::optional<CommentDirective> line = log.unreadableZoneLine()) {
+        return GpsReadResult::failed(unreadableZoneLineMessage(
+            QStringLiteral("GPS log"), source.shownName(), line->lineNumber, line->value));
+    }
+    const DataZone dataZone =
+        ZoneChoice{source.options().commandLineZone, source.options().defaultZone}.forLog(
+            log.zoneFromComment());
+    LocalTimes zone(dataZone);
     // The first rows tell a time column without a name by its values.
     constexpr int rowsForTheTime = 5;
     QList<DelimitedLog::Row> firstRows;
@@ -227,7 +234,7 @@ GpsReadResult readTable(GpsSource &source, Track &track)
         return column >= 0 ? QString::fromUtf8(log.columns().value(column)) : QString();
     };
     const std::optional<TimeChoice> time =
-        chooseTimeColumn(log, firstRows, zone, {latitude, longitude, altitude});
+        chooseTimeColumn(log, firstRows, dataZone, {latitude, longitude, altitude});
     if (!time) {
         QStringList header;
         for (int column = 0; column < log.columns().size(); ++column) {

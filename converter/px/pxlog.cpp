@@ -29,9 +29,9 @@ bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QStri
     return true;
 }
 
-void PxLog::setTimeSettings(ZoneChoice zones, TimeMs timeOffset)
+void PxLog::setTimeSettings(const ZoneChoice &zones, TimeMs timeOffset)
 {
-    rules.defaultOffsetMinutes = zones.forLog(log->zoneFromComment());
+    zone = LocalTimes(zones.forLog(log->zoneFromComment()));
     offset = timeOffset;
 }
 
@@ -43,6 +43,8 @@ void PxLog::setDateSettings(DateOrder order, std::optional<qint64> day)
     orderShownBy.reset();
     if (order == DateOrder::Unknown) {
         rules.order = dateOrderOfRows(undecidedTime);
+        // The look through the rows read times in the log's zone; the readings start afresh.
+        zone.restart();
     }
 }
 
@@ -67,7 +69,7 @@ DateOrder PxLog::dateOrderOfRows(std::optional<QByteArray> &firstUndecided)
         if (!shown) {
             // Most logs show at their first readable time that no order is needed: they are
             // not read on.
-            if (!firstUndecided && parseTimestamp(text, rules)) {
+            if (!firstUndecided && parseTimestamp(text, rules, zone)) {
                 return DateOrder::Unknown;
             }
             continue;
@@ -87,6 +89,7 @@ DateOrder PxLog::dateOrderOfRows(std::optional<QByteArray> &firstUndecided)
 bool PxLog::rewind(QString &error)
 {
     countsSkips = false;
+    zone.restart();
     if (!log->rewind()) {
         error = file.errorString();
         return false;
@@ -141,7 +144,7 @@ bool PxLog::next(Reading &reading)
             continue;
         }
         const QByteArray timeText = log->timeText(row, timeColumns);
-        const std::optional<TimeMs> time = parseTimestamp(timeText, rules);
+        const std::optional<TimeMs> time = parseTimestamp(timeText, rules, zone);
         if (!time) {
             if (countsSkips) {
                 skips.skip(row.lineNumber, SkipReason::TimeNotUnderstood, timeText);

@@ -1,6 +1,7 @@
 #ifndef PENDRIX_PXLOG_H
 #define PENDRIX_PXLOG_H
 
+#include "datazone.h"
 #include "delimitedlog.h"
 #include "textlogfile.h"
 #include "timeparse.h"
@@ -33,7 +34,10 @@ public:
 
     // `zones` gives the zone of times without one, together with the log's "# tz=" line; the
     // offset is added to every time. Both before the first reading.
-    void setTimeSettings(ZoneChoice zones, TimeMs timeOffset);
+    void setTimeSettings(const ZoneChoice &zones, TimeMs timeOffset);
+    // The log's own "# tz=" line: its zone, and the first line whose zone cannot be read.
+    std::optional<DataZone> zoneFromLog() const { return log->zoneFromComment(); }
+    std::optional<CommentDirective> unreadableZoneLine() const { return log->unreadableZoneLine(); }
     // How dates whose day and month could be either way round are read, and the day of times
     // of day alone; before the first reading. Without an order, the log's own values decide
     // where one of them tells (a look through its rows, only when its first time needs it).
@@ -69,6 +73,7 @@ private:
     // The order the log's own dates show, through a reader of its own.
     DateOrder dateOrderOfRows(std::optional<QByteArray> &firstUndecided);
     TimeColumns timeColumns;
+    LocalTimes zone{DataZone::utc()};
     TimestampRules rules;
     TimeMs offset = 0;
     std::optional<QByteArray> undecidedTime;

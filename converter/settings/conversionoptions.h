@@ -2,6 +2,7 @@
 #define PENDRIX_CONVERSIONOPTIONS_H
 
 #include "colorbands.h"
+#include "datazone.h"
 #include "matcher.h"
 #include "settingsource.h"
 #include "timeparse.h"
@@ -23,7 +24,7 @@ struct ConversionOptions {
     QString pxPath;
     TimeMs timeOffset = 0;
     MatchLimits limits;
-    std::optional<int> dataZoneMinutes;
+    std::optional<DataZone> dataZone;
     QString channel;
     std::optional<qint64> gpsDay;
     DateOrder dateOrder = DateOrder::Unknown;

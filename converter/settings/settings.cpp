@@ -33,18 +33,6 @@ QString secondsText(TimeMs ms)
            QStringLiteral(" s");
 }
 
-QString zoneText(int minutes)
-{
-    if (minutes == 0) {
-        return QStringLiteral("UTC");
-    }
-    const int magnitude = std::abs(minutes);
-    return QStringLiteral("%1%2:%3")
-        .arg(minutes < 0 ? QChar(0x2212) : QLatin1Char('+'))
-        .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
-        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15).replace(QLatin1Char('-'), QChar(0x2212));
@@ -101,17 +89,22 @@ const std::vector<Setting> &settings()
          [](const ConversionOptions &options) {
              return secondsText(options.limits.maxOutside);
          }},
-        {QStringLiteral("data-tz"), QStringLiteral("+HH:MM"),
-         QStringLiteral("Time zone of log times that carry none (default UTC). On the command "
-                        "line it wins over a log's own \"# tz=\" line; elsewhere that line wins."),
-         QStringLiteral("a zone such as +02:00, -05:30 or UTC"), QStringLiteral("data zone"),
+        {QStringLiteral("data-tz"), QStringLiteral("ZONE"),
+         QStringLiteral("Time zone of log times that carry none (default UTC): +HH:MM, +HHMM, "
+                        "+HH, UTC or a zone name such as Europe/Zurich, whose summer time is "
+                        "applied to each time. On the command line it wins over a log's own "
+                        "\"# tz=\" line; elsewhere that line wins."),
+         zoneFormsText(), QStringLiteral("data zone"),
          [](const QString &value, ConversionOptions &options) {
-             const std::optional<int> zone = parseZoneOffset(value.toUtf8());
-             options.dataZoneMinutes = zone ? zone : options.dataZoneMinutes;
-             return zone.has_value();
+             std::optional<DataZone> zone = DataZone::parse(value.toUtf8());
+             if (!zone) {
+                 return false;
+             }
+             options.dataZone = std::move(zone);
+             return true;
          },
          [](const ConversionOptions &options) {
-             return zoneText(options.dataZoneMinutes.value_or(0));
+             return options.dataZone.value_or(DataZone::utc()).text();
          }},
         {QStringLiteral("channel"), QStringLiteral("NAME"),
          QStringLiteral("The PX column that colours the readings, in any case (default: the "

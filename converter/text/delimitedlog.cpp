@@ -101,10 +101,12 @@ void DelimitedLog::readHeadComment(const QByteArray &comment, qint64 lineNumber)
         return;
     }
     if (field->name.compare("tz", Qt::CaseInsensitive) == 0) {
-        // The log's own zone, whatever it holds: a zone that cannot be read leaves the one
-        // before it.
-        if (const std::optional<int> zone = parseZoneOffset(field->value)) {
-            commentZone = zone;
+        // The log's own zone, whatever it holds: a zone that cannot be read is kept apart, as
+        // its log is refused for it rather than read in another zone.
+        if (std::optional<DataZone> zone = DataZone::parse(field->value)) {
+            commentZone = std::move(zone);
+        } else if (!badZoneLine) {
+            badZoneLine = CommentDirective{field->name, field->value, lineNumber};
         }
     } else if (field->separator == '=' && directiveHandler) {
         directiveHandler({field->name, field->value, lineNumber});

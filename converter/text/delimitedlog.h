@@ -1,6 +1,7 @@
 #ifndef PENDRIX_DELIMITEDLOG_H
 #define PENDRIX_DELIMITEDLOG_H
 
+#include "datazone.h"
 #include "delimitedtext.h"
 #include "linereader.h"
 #include "skiplog.h"
@@ -27,8 +28,9 @@ struct CommentDirective {
 using DirectiveHandler = std::function<void(const CommentDirective &)>;
 
 // A delimited-text log: UTF-8 (a byte-order mark is dropped), "#" comment lines, a header line
-// and rows. A comment "# tz=+02:00" (or "# tz: +02:00") before the header gives the zone of
-// times without one; the other "# name=value" comments before it are the log's directives.
+// and rows. A comment "# tz=+02:00" (or "# tz: +02:00", "# tz=Europe/Zurich") before the header
+// gives the zone of times without one; the other "# name=value" comments before it are the
+// log's directives.
 class DelimitedLog {
 public:
     struct Row {
@@ -58,7 +60,10 @@ public:
 
     const QList<QByteArray> &columns() const { return header; }
     Delimiter delimiter() const { return separator; }
-    std::optional<int> zoneFromComment() const { return commentZone; }
+    // The zone of the last "# tz=" line that could be read.
+    std::optional<DataZone> zoneFromComment() const { return commentZone; }
+    // The first "# tz=" line whose zone cannot be read, for the error that refuses the log.
+    std::optional<CommentDirective> unreadableZoneLine() const { return badZoneLine; }
 
     // The column named `name`, compared without case; -1 when there is none.
     int columnNamed(const QByteArray &name) const;
@@ -89,7 +94,8 @@ private:
     std::optional<PassEnd> firstPassEnd; // once the first pass came to the end
     DirectiveHandler directiveHandler;   // while the header is read
     Delimiter separator = Delimiter::Whitespace;
-    std::optional<int> commentZone;
+    std::optional<DataZone> commentZone;
+    std::optional<CommentDirective> badZoneLine;
     QList<QPair<QByteArray, qint64>> lookahead;
 };
 

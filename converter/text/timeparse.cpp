@@ -1,5 +1,6 @@
 #include "timeparse.h"
 
+#include "datazone.h"
 #include "numbertext.h"
 
 #include <QList>
@@ -239,7 +240,8 @@ DateOrder orderShown(const DateFields &date)
 }
 
 // The forms beyond the Log form's: see parseTimestamp().
-std::optional<TimeMs> parseLocalForms(std::string_view text, const TimestampRules &rules)
+std::optional<TimeMs> parseLocalForms(std::string_view text, const TimestampRules &rules,
+                                      LocalTimes &zone)
 {
     Cursor scan(text);
     DateFields date;
@@ -323,16 +325,17 @@ std::optional<TimeMs> parseLocalForms(std::string_view text, const TimestampRule
         second = 59;
         ms = 999;
     }
-    int offset = rules.defaultOffsetMinutes;
-    if (!scan.atEnd()) {
-        const std::optional<int> zone = zoneAt(scan, DateTimeForm::Log);
-        if (!zone || !scan.atEnd()) {
+    const TimeMs local = days * msPerDay + ((hour * 60 + minute) * 60 + second) * TimeMs{1000} + ms;
+    TimeMs time = 0;
+    if (scan.atEnd()) {
+        time = zone.toUtc(local);
+    } else {
+        const std::optional<int> written = zoneAt(scan, DateTimeForm::Log);
+        if (!written || !scan.atEnd()) {
             return std::nullopt;
         }
-        offset = *zone;
+        time = local - *written * TimeMs{60'000};
     }
-    const TimeMs time =
-        days * msPerDay + ((hour * 60 + minute - offset) * 60 + second) * TimeMs{1000} + ms;
     return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
 }
 
@@ -369,6 +372,12 @@ std::optional<int> parseZoneOffset(const QByteArray &text)
 
 std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
                                     int defaultOffsetMinutes)
+{
+    LocalTimes zone(DataZone::fixedOffset(defaultOffsetMinutes));
+    return parseDateTime(text, form, zone);
+}
+
+std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form, LocalTimes &zone)
 {
     const bool log = form == DateTimeForm::Log;
     Cursor scan(text);
@@ -418,28 +427,33 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
     if (log) {
         scan.skipSpaces();
     }
-    int offset = defaultOffsetMinutes;
+    std::optional<int> offset;
     if (!scan.atEnd()) {
-        const std::optional<int> zone = zoneAt(scan, form);
-        if (!zone || !scan.atEnd()) {
+        offset = zoneAt(scan, form);
+        if (!offset || !scan.atEnd()) {
             return std::nullopt;
         }
-        offset = *zone;
     }
-    const TimeMs time = daysFromCivil(year, month, day) * msPerDay +
-                        ((hour * 60 + minute - offset) * 60 + second) * TimeMs{1000} + ms;
+    const TimeMs local = daysFromCivil(year, month, day) * msPerDay +
+                         ((hour * 60 + minute) * 60 + second) * TimeMs{1000} + ms;
+    const TimeMs time = offset ? local - *offset * TimeMs{60'000} : zone.toUtc(local);
     // A zone offset can carry a time across the first or the last year.
     return isWritableTime(time) ? std::optional<TimeMs>(time) : std::nullopt;
 }
 
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes)
 {
-    TimestampRules rules;
-    rules.defaultOffsetMinutes = defaultOffsetMinutes;
-    return parseTimestamp(text, rules);
+    LocalTimes zone(DataZone::fixedOffset(defaultOffsetMinutes));
+    return parseTimestamp(text, TimestampRules(), zone);
 }
 
-std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRules &rules)
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, LocalTimes &zone)
+{
+    return parseTimestamp(text, TimestampRules(), zone);
+}
+
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRules &rules,
+                                     LocalTimes &zone)
 {
     const QByteArray trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -448,12 +462,12 @@ std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRule
     const std::string_view view(trimmed.constData(), std::size_t(trimmed.size()));
     // The ISO form and epoch numbers first: they are what most logs write, read as before.
     if (trimmed.size() >= 10 && (trimmed.at(4) == '-' || trimmed.at(4) == '/')) {
-        return parseDateTime(view, DateTimeForm::Log, rules.defaultOffsetMinutes);
+        return parseDateTime(view, DateTimeForm::Log, zone);
     }
     if (const std::optional<TimeMs> time = parseEpoch(trimmed)) {
         return time;
     }
-    return parseLocalForms(view, rules);
+    return parseLocalForms(view, rules, zone);
 }
 
 std::optional<DateOrder> dateOrderShown(const QByteArray &text)

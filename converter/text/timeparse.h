@@ -14,18 +14,6 @@ constexpr TimeMs msPerDay = 86'400'000;
 qint64 daysFromCivil(int year, int month, int day);
 bool isValidDate(int year, int month, int day);
 
-// The zone of a log's times that carry none: a zone given on the command line, else the log's
-// own "# tz=" line, else a zone set elsewhere (a PX-log directive, the settings file), else UTC.
-struct ZoneChoice {
-    std::optional<int> commandLine;
-    int otherwise = 0;
-
-    int forLog(std::optional<int> logZone) const
-    {
-        return commandLine.value_or(logZone.value_or(otherwise));
-    }
-};
-
 // A zone offset in minutes east of UTC: "Z", "UTC", "+02:00", "+0200", "+02", "-05:30".
 std::optional<int> parseZoneOffset(const QByteArray &text);
 
@@ -55,13 +43,17 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form,
 // in `defaultOffsetMinutes`.
 std::optional<TimeMs> parseTimestamp(const QByteArray &text, int defaultOffsetMinutes);
 
+// The same with the times without a zone in `zone` (datazone.h), which may be a named one.
+class LocalTimes;
+std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form, LocalTimes &zone);
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, LocalTimes &zone);
+
 // The order of a numeric date's parts where "/" or "-" separate them: 03/06/2026 is 3 June
 // day first and 6 March month first. Unknown where a log does not say.
 enum class DateOrder : unsigned char { Unknown, DayFirst, MonthFirst, YearFirst };
 
 // How the timestamps of one log are read.
 struct TimestampRules {
-    int defaultOffsetMinutes = 0;
     // The order of "/" and "-" dates whose first two numbers are both 12 or less.
     DateOrder order = DateOrder::Unknown;
     // The date, in days since 1970-01-01, of a time of day alone; none refuses such times.
@@ -76,7 +68,9 @@ struct TimestampRules {
 //   - the compact "20260603 100000" (a "T" or blanks between date and time);
 //   - a time of "h:mm" or "hh:mm:ss" with a fraction, and "AM" or "PM" after it;
 //   - a time of day alone, on `rules.day`.
-std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRules &rules);
+// Times without a zone are in `zone` (datazone.h), which may be a named one.
+std::optional<TimeMs> parseTimestamp(const QByteArray &text, const TimestampRules &rules,
+                                     LocalTimes &zone);
 
 // What a timestamp tells of the order of its date by itself: nullopt when its date needs no
 // order, DayFirst or MonthFirst when one of its first two numbers is above 12, else Unknown.

@@ -5,6 +5,7 @@
 #include "nmeasentence.h"
 #include "testfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -165,6 +166,7 @@ private slots:
     void wrongUsage();
     void gpsFormatsListedInHelpAndDocs();
     void tableGpsLogSouthAndWest();
+    void summerTimeEndsDuringTheSurvey();
     void loneFixIsOnTheMap();
     void ownKmzReadsBackAsGpsLog();
     void oneHugeLineIsNoFix();
@@ -297,6 +299,37 @@ void ConverterTest::loneFixIsOnTheMap()
     QVERIFY(entries[0].data.contains("<name>Lone fix 2026-06-03 10:05:00 UTC</name>"));
 }
 
+// A survey in Zurich's local time from 01:30 to 03:20 on the night summer time ends (at 03:00
+// the clocks go back to 02:00): the readings through the repeated hour, before and after the
+// change, each fall on the track where their own offset puts them. The GPS log has a fix a
+// minute from 23:00 UTC, each 0.0001° north of the one before.
+void ConverterTest::summerTimeEndsDuringTheSurvey()
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.csv"));
+    const QDateTime start(QDate(2026, 10, 24), QTime(23, 0), Qt::UTC);
+    QByteArray fixes = "time,lat,lon\n";
+    for (qint64 minute = 0; minute <= 240; ++minute) {
+        fixes += start.addSecs(minute * 60).toString(Qt::ISODate).toLatin1() + ',' +
+                 QByteArray::number(47 + double(minute) * 1e-4, 'f', 4) + ",8\n";
+    }
+    QVERIFY(writeFile(gps, fixes));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(px, "# tz=Europe/Zurich\ntime,cps\n2026-10-25 01:30:00,1\n"
+                          "2026-10-25 02:00:00,2\n2026-10-25 02:40:00,3\n2026-10-25 02:10:00,4\n"
+                          "2026-10-25 02:50:00,5\n2026-10-25 03:20:00,6\n"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+
+    const Run run = runConverter({kmz, gps, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("Matched 6 of 6 readings")),
+             qPrintable(run.output));
+    // 23:30, 00:00, 00:40, 01:10, 01:50 and 02:20 UTC.
+    QCOMPARE(readBack(kmz).coordinates,
+             (QStringList{"8.0000000,47.0030000", "8.0000000,47.0060000", "8.0000000,47.0100000",
+                          "8.0000000,47.0130000", "8.0000000,47.0170000", "8.0000000,47.0200000"}));
+}
+
 // A KMZ this converter wrote, given as the GPS log: its readings become the fixes.
 void ConverterTest::ownKmzReadsBackAsGpsLog()
 {
@@ -351,6 +384,16 @@ void ConverterTest::readingsAndOptions_data()
         << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 12:00:00,7\n")
         << QStringList{"--time-offset=20"} << QStringList{"8.0000000,47.0020000"}
         << QStringList{"#band-4"} << "Matched 1 of 1";
+    QTest::newRow("zone of one-digit hours from the log")
+        << QByteArray("# tz=+2\ntime,cps\n2026-06-03 12:00:10,7\n") << QStringList{}
+        << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"} << "Matched 1 of 1";
+    QTest::newRow("named zone from the log, in its summer time")
+        << QByteArray("# tz=Europe/Zurich\ntime,cps\n2026-06-03 12:00:10,7\n") << QStringList{}
+        << QStringList{"8.0000000,47.0010000"} << QStringList{"#band-4"} << "Matched 1 of 1";
+    QTest::newRow("named zone option")
+        << QByteArray("time,cps\n2026-06-03 06:00:10,7\n")
+        << QStringList{"--data-tz=America/New_York"} << QStringList{"8.0000000,47.0010000"}
+        << QStringList{"#band-4"} << "data zone America/New_York (command line)";
     QTest::newRow("zone option wins over the log's")
         << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 11:00:03,7\n")
         << QStringList{"--data-tz=+01:00"} << QStringList{"8.0000000,47.0003000"}
@@ -580,6 +623,44 @@ void ConverterTest::failuresLeaveNoTrace_data()
         << "gps.txt"
         << "px.txt" << gps << QByteArray("time,cps\n10:00:05,1\n")
         << QStringList{"--date=2026-06-04"} << "The readings run from 2026-06-04 10:00:05 UTC";
+    QTest::newRow("no reading on the track, in the log's own zone")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("# tz=Europe/Zurich\ntime,cps\n2026-06-03 10:00:05,1\n")
+        << QStringList{}
+        << "The readings run from 2026-06-03 08:00:05 UTC to 2026-06-03 08:00:05 UTC, the track "
+           "from 2026-06-03 10:00:00 UTC to 2026-06-03 10:00:29 UTC. If the clocks differ, shift "
+           "the readings with --time-offset=SECONDS (or a line \"# time-offset=SECONDS\" at the "
+           "top of the PX log, or time-offset=SECONDS in the settings file PendrixToKMZ.ini); the "
+           "PX log's times without a zone were read in Europe/Zurich (its own \"# tz=\" line): if "
+           "they were logged in another zone, correct it.";
+    QTest::newRow("no reading on the track, in the zone option")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 10:00:05,1\n")
+        << QStringList{"--data-tz=-05:00"}
+        << "the PX log's times without a zone were read in −05:00 (command line): if they were "
+           "logged in another zone, correct it.";
+    QTest::newRow("zone abbreviation in the PX log")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps << QByteArray("# tz=CEST\ntime,cps\n2026-06-03 12:00:05,1\n")
+        << QStringList{}
+        << "sets tz to \"CEST\", but tz takes an offset such as +02:00, +0200, +02 or -05:30, "
+           "UTC, or a zone name such as Europe/Zurich (not an abbreviation such as CEST, which "
+           "stands for different zones in different places). Correct the line or remove it.";
+    QTest::newRow("unreadable zone line of the PX log, named by its line")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << gps
+        << QByteArray(
+               "# serial=7\n# tz=+02:00\n# tz=Zurich time\ntime,cps\n2026-06-03 12:00:05,1\n")
+        << QStringList{"--data-tz=+02:00"} << "Error: Line 3 of the PX log ";
+    QTest::newRow("unreadable zone line of a table GPS log")
+        << "out.kmz"
+        << "gps.csv"
+        << "px.txt" << QByteArray("# tz: +25:00\ntime,lat,lon\n2026-06-03 10:00:00,47,8\n") << px
+        << QStringList{} << "Error: Line 1 of the GPS log ";
     QTest::newRow("unknown channel")
         << "out.kmz"
         << "gps.txt"

@@ -26,6 +26,16 @@ private slots:
     void secondPassEndsWhereTheFirstDid();
 };
 
+namespace {
+
+// The minutes east of UTC of a log's fixed zone; -1 when the log gives none.
+int minutesOf(const std::optional<DataZone> &zone)
+{
+    return zone ? zone->fixedMinutes() : -1;
+}
+
+} // namespace
+
 void DelimitedTextTest::detection_data()
 {
     QTest::addColumn<QByteArray>("text"); // header, then rows
@@ -130,7 +140,7 @@ void DelimitedTextTest::logHeaderAndColumns()
     QCOMPARE(log.columns(), columns);
     const TimeColumns time = log.timeColumns();
     QCOMPARE(QStringLiteral("%1,%2").arg(time.first).arg(time.second), timeColumns);
-    QCOMPARE(log.zoneFromComment().value_or(-1), zone);
+    QCOMPARE(minutesOf(log.zoneFromComment()), zone);
     DelimitedLog::Row row;
     QVERIFY(log.nextRow(row));
     QCOMPARE(row.fields, firstRow);
@@ -229,7 +239,7 @@ void DelimitedTextTest::directivesBeforeTheHeader()
     while (log.nextRow(row)) {
     }
     QCOMPARE(given, directives);
-    QCOMPARE(log.zoneFromComment().value_or(-1), zone);
+    QCOMPARE(minutesOf(log.zoneFromComment()), zone);
 }
 
 // A second pass sees the rows of the first, held back for detection or not, with their line

@@ -168,7 +168,7 @@ void GpxTest::gpxLayouts()
     QFETCH(QByteArray, content);
     // Times without a zone are UTC whatever --data-tz says.
     GpsLogOptions options;
-    options.defaultZoneMinutes = 120;
+    options.defaultZone = DataZone::fixedOffset(120);
     checkXmlReads(content, QStringLiteral("log.gpx"), QStringLiteral("(GPX"),
                   {scanGpx, readGpxWithQt}, options);
 }

@@ -114,12 +114,19 @@ std::vector<OptionCase> optionCases()
     row("hexadecimal reach", {"--max-outside=0x10"},
         "--max-outside takes a number of seconds, 0 or more.");
 
-    const QString zoneTakes =
-        QStringLiteral("--data-tz takes a zone such as +02:00, -05:30 or UTC.");
+    const QString zoneTakes = QStringLiteral(
+        "--data-tz takes an offset such as +02:00, +0200, +02 or -05:30, UTC, or a zone name such "
+        "as Europe/Zurich (not an abbreviation such as CEST, which stands for different zones in "
+        "different places).");
     row("zone east", {"--data-tz=+02:00"}, "data zone +02:00 (command line)");
     row("zone west", {"--data-tz=-05:30"}, "data zone −05:30 (command line)");
     row("zone UTC", {"--data-tz=UTC"}, "data zone UTC (command line)");
     row("zone by name", {"--data-tz=Mars"}, zoneTakes);
+    row("zone of the tz database", {"--data-tz=Europe/Zurich"},
+        "data zone Europe/Zurich (command line)");
+    row("zone in hours of one digit", {"--data-tz=-3"}, "data zone −03:00 (command line)");
+    row("zone abbreviation", {"--data-tz=CEST"}, zoneTakes);
+    row("zone left empty", {"--data-tz="}, zoneTakes);
 
     const QString channelTakes = QStringLiteral("--channel takes the name of a column.");
     row("channel", {"--channel=dose rate"}, "channel \"dose rate\" (command line)");

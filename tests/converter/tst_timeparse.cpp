@@ -1,3 +1,4 @@
+#include "datazone.h"
 #include "numbertext.h"
 #include "timeparse.h"
 #include "xmltext.h"
@@ -256,13 +257,13 @@ void TimeParseTest::localDateForms()
     QFETCH(QString, utc);
 
     TimestampRules rules;
-    rules.defaultOffsetMinutes = zoneMinutes;
     rules.order = order == QLatin1String("dmy")   ? DateOrder::DayFirst
                   : order == QLatin1String("mdy") ? DateOrder::MonthFirst
                   : order == QLatin1String("ymd") ? DateOrder::YearFirst
                                                   : DateOrder::Unknown;
     rules.day = daysFromCivil(2026, 6, 3);
-    QCOMPARE(utcOf(parseTimestamp(text, rules)), utc);
+    LocalTimes zone(DataZone::fixedOffset(zoneMinutes));
+    QCOMPARE(utcOf(parseTimestamp(text, rules, zone)), utc);
 }
 
 // What one value tells of its date's order, which decides it for a whole log.

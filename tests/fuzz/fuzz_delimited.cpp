@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     }
     const TimeColumns time = log.timeColumns();
-    const int zone = log.zoneFromComment().value_or(0);
+    LocalTimes zone(log.zoneFromComment().value_or(DataZone::utc()));
     QList<DelimitedLog::Row> firstPass;
     DelimitedLog::Row row;
     while (log.nextRow(row)) {

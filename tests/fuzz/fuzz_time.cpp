@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as a timestamp of a log and of XML, a duration, a zone
-// offset and a number.
+// offset, a zone of any form and a number.
+#include "datazone.h"
 #include "numbertext.h"
 #include "timeparse.h"
 #include "xmltext.h"
@@ -28,6 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     parseDuration(text);
     parseZoneOffset(text);
+    DataZone::parse(text);
+    // Local times in a zone with summer time stay in the years they can be written in.
+    static const DataZone summerTime = DataZone::parse("Europe/Zurich").value_or(DataZone::utc());
+    LocalTimes local(summerTime);
+    if (const std::optional<TimeMs> time = parseTimestamp(text, local)) {
+        if (!isWritableTime(*time)) {
+            __builtin_trap();
+        }
+    }
 
     // A number must be the double std::from_chars gives, however it was read; one too small for
     // a double is 0 (one too large is no number at all).
