@@ -10,6 +10,9 @@ enum class SkipReason {
     LineTooLong,
     TimeNotUnderstood,
     TimeOutsideWritableYears,
+    // GPS logs, after reading
+    TimeOfAnEarlierFix,
+    TimeFarOutsideTheLog,
     // The PX log
     TimeOutsideWritableYearsWithOffset,
     MoreFieldsThanHeader,

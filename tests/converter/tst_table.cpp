@@ -52,6 +52,20 @@ void TableTest::tableColumns_data()
         << QByteArray("date,time,latitude,longitude\n2026-06-03,08:00:00Z,47,8\n2026-06-03,"
                       "08:00:05.25Z,47.001,8\n")
         << twoFixes << R"(time "date" and "time", latitude "latitude", longitude "longitude")";
+    // A 10 Hz logger that writes whole seconds: one fix a second, and the rows that repeated an
+    // earlier time are counted.
+    QByteArray tenHertz = "time,lat,lon\n";
+    for (int second = 0; second < 2; ++second) {
+        for (int tenth = 0; tenth < 10; ++tenth) {
+            tenHertz += "2026-06-03T08:00:0" + QByteArray::number(second) + "Z,47.00" +
+                        QByteArray::number(second) + QByteArray::number(tenth) + ",8\n";
+        }
+    }
+    QTest::newRow("10 Hz rows with whole-second times")
+        << tenHertz
+        << QStringList{"2026-06-03T08:00:00Z 47.000000 8.000000",
+                       "2026-06-03T08:00:01Z 47.001000 8.000000"}
+        << "18 lines skipped: 18 time of an earlier fix";
     QTest::newRow("no column can be the time")
         << QByteArray("distance,lat,lon,speed\n0,47,8,1\n12.5,47.001,8,2\n") << QStringList{}
         << R"(none of its columns can be the time. Its header: "distance", "lat", "lon", "speed". A time column is named "time", "timestamp")";

@@ -78,7 +78,7 @@ void XmlFormatsTest::tcxAndKml_data()
         QTest::addRow("KML: each gx:coord before its when, track prefix \"%s\"", prefix)
             << QByteArray(myTracks).replace("%1", prefix) << "(KML)"
             << QStringList{fixA, "| " + fixB, fixC}
-            << "1 item skipped: 1 coordinate without a time";
+            << "2 items skipped: 1 coordinate without a time, 1 time of an earlier fix";
     }
     QTest::newRow("KML: times and coordinates mixed, more times")
         << QByteArray("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><Track>"
