@@ -19,6 +19,8 @@ QString skipReasonText(SkipReason reason)
         return QStringLiteral("more fields than the header");
     case SkipReason::NoValidPosition:
         return QStringLiteral("no valid position");
+    case SkipReason::RecordOfAnotherType:
+        return QStringLiteral("record of another type");
     case SkipReason::PointWithoutValidPosition:
         return QStringLiteral("point without a valid position");
     case SkipReason::NotNmeaSentence:

@@ -18,6 +18,7 @@ enum class SkipReason {
     MoreFieldsThanHeader,
     // Tables
     NoValidPosition,
+    RecordOfAnotherType,
     // GPX, TCX and KML
     PointWithoutValidPosition,
     // NMEA 0183
