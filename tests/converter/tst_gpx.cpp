@@ -153,6 +153,9 @@ void GpxTest::gpxLayouts_data()
     QTest::newRow("byte order mark")
         << "\xEF\xBB\xBF" + gpx(segment) << true << QStringList{fixA, fixB, fixC} << ""
         << "";
+    QTest::newRow("blanks before the declaration")
+        << "  \n\n" + gpx(segment) << true << QStringList{fixA, fixB, fixC} << ""
+        << "";
     QTest::newRow("Latin-1 declared")
         << gpx("<trk><name>Z\xFCrich</name><trkseg>" + pointA + "</trkseg></trk>")
                .replace("UTF-8", "ISO-8859-1")
