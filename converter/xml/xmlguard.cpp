@@ -24,21 +24,27 @@ bool XmlGuard::declaresOtherEncoding(const QByteArray &start)
 
 QByteArray XmlGuard::blanksMovedAfterDeclaration(const QByteArray &start)
 {
-    int blanks = 0;
+    const int from = start.startsWith("\xEF\xBB\xBF") ? 3 : 0; // past a byte order mark
     const auto isBlank = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n';
     };
+    int blanks = from;
     while (blanks < start.size() && isBlank(start[blanks])) {
         ++blanks;
     }
-    if (blanks == 0 || !start.mid(blanks).startsWith("<?xml")) {
+    if (blanks == from || !start.mid(blanks).startsWith("<?xml")) {
         return {};
     }
     const int end = start.indexOf("?>", blanks);
-    if (end < 0) {
+    if (end < 0 || end + 2 > movedDeclarationEnd) {
         return {};
     }
-    return start.mid(blanks, end + 2 - blanks) + start.left(blanks);
+    // Each line end as a lone LF, the bytes as many: behind the declaration, a CR at the end
+    // of the blanks would otherwise join the LF that follows it into one line end.
+    QByteArray moved = start.mid(from, blanks - from);
+    moved.replace("\r\n", " \n");
+    moved.replace('\r', '\n');
+    return start.left(from) + start.mid(blanks, end + 2 - blanks) + moved;
 }
 
 void XmlGuard::appendRepaired(const char *data, qint64 size, bool atEnd)
@@ -104,7 +110,7 @@ qint64 XmlGuard::readData(char *data, qint64 maxSize)
     }
     if (firstRead) {
         firstRead = false;
-        const QByteArray start = source.peek(4096);
+        const QByteArray start = source.peek(movedDeclarationEnd);
         opening = blanksMovedAfterDeclaration(start);
         source.skip(opening.size());
         repairs = !declaresOtherEncoding(opening.isEmpty() ? start : opening);

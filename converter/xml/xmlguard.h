@@ -11,6 +11,9 @@
 // so one that never ends would take all memory; and nesting costs memory per level.
 constexpr qint64 longestXmlToken = qint64{64} << 20;
 constexpr int deepestXmlNesting = 1000;
+// Blanks before the XML declaration are moved behind it when the declaration ends within the
+// document's first bytes, this many; the scanner lets them pass only then.
+constexpr int movedDeclarationEnd = 4096;
 
 // Lies between a log and QXmlStreamReader and passes the bytes on, following the markup
 // (xmlmarkup.h) to know how long the current token is and how deep the elements nest. When a

@@ -1,6 +1,7 @@
 #include "xmlscanner.h"
 
 #include "textbytes.h"
+#include "xmlguard.h"
 #include "xmlmarkup.h"
 
 #include <algorithm>
@@ -461,6 +462,10 @@ XmlScanner::Step XmlScanner::markup(int from, Token &token)
         // parser).
         step = !markupSeen && bufferOffset + from >= documentStart ? declaration(p, end, length)
                                                                    : Step::Unusual;
+        if (step == Step::Done && bufferOffset + from > documentStart &&
+            bufferOffset + from + length > movedDeclarationEnd) {
+            step = Step::Unusual;
+        }
     } else if (p[1] == '!') {
         step = comment(p, end, length);
     } else {
