@@ -8,6 +8,27 @@
 #include <QGuiApplication>
 #include <csignal>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt looks up the runtime directory while it starts a GUI application and warns on standard
+// error when XDG_RUNTIME_DIR is unset or not the user's own (cron, services, root shells). The
+// converter keeps nothing there, so those warnings are noise on every such run; every other
+// message goes on to Qt's own handler.
+void dropRuntimeDirectoryWarnings(QtMsgType type, const QMessageLogContext &context,
+                                  const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")) &&
+        (message.contains(QLatin1String("XDG_RUNTIME_DIR")) ||
+         message.contains(QLatin1String("runtime directory")))) {
+        return;
+    }
+    qtHandler(type, context, message);
+}
+
+} // namespace
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #include <shellapi.h>
@@ -39,6 +60,7 @@ int main(int argc, char *argv[])
 #else
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    qtHandler = qInstallMessageHandler(dropRuntimeDirectoryWarnings);
     // Qt would take arguments such as "-reverse" for itself; every argument here is ours.
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);

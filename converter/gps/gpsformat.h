@@ -27,7 +27,9 @@
 //        content only, never the file name.
 //      - read(source, track): appends the fixes to `track` (Fix::at; set Fix::startsSegment
 //        where the log itself breaks the track) in any order (gpslog sorts and merges them
-//        afterwards through Track::finish()), passes over what it cannot use through
+//        afterwards through Track::finish(), counting the fixes merged into an earlier one of
+//        the same time, and drops the times far outside the rest of the log, so no reader
+//        judges those itself), passes over what it cannot use through
 //        source.skip() or source.skipAtByte() with a SkipReason, calls source.progress() every
 //        few thousand fixes, and returns a GpsReadResult: {} when read to the end,
 //        GpsReadResult::damaged() with a few words on the damage and its line or byte, or

@@ -91,6 +91,33 @@ void dropUnwritableTimes(Track &track, SkipLog &skips)
     fixes.erase(kept, fixes.end());
 }
 
+// A fix more than this far from the median time of the log's fixes is of a damaged record or a
+// receiver's clock gone wrong (a FIT file's last record dated decades on), not of the drive: it
+// would stretch the track's time range over years. The median stands however many such fixes
+// there are, as long as they are fewer than half; a year leaves room for a logger that ran for
+// months on end.
+constexpr TimeMs farOutsideTheLogMs = TimeMs(366) * 24 * 3600 * 1000;
+
+// On the finished track, which is in time order: the far fixes are at its two ends.
+void dropTimesFarOutsideTheLog(Track &track, SkipLog &skips)
+{
+    std::vector<Fix> &fixes = track.mutablePoints();
+    if (fixes.empty()) {
+        return;
+    }
+    const TimeMs median = fixes[fixes.size() / 2].time;
+    const auto first = std::find_if(fixes.begin(), fixes.end(), [median](const Fix &fix) {
+        return median - fix.time <= farOutsideTheLogMs;
+    });
+    const auto end = std::find_if(first, fixes.end(), [median](const Fix &fix) {
+        return fix.time - median > farOutsideTheLogMs;
+    });
+    skips.skipCounted(SkipReason::TimeFarOutsideTheLog,
+                      qint64(first - fixes.begin()) + qint64(fixes.end() - end));
+    fixes.erase(end, fixes.end());
+    fixes.erase(fixes.begin(), first);
+}
+
 } // namespace
 
 QStringList gpsFormatNames()
@@ -140,7 +167,10 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
         path);
     const GpsReadResult result = format->read(source, track);
     dropUnwritableTimes(track, skips);
-    track.finish();
+    // Rows of a 10 Hz logger that writes whole seconds, or records written twice: one fix an
+    // instant, and the report says how many were merged.
+    skips.skipCounted(SkipReason::TimeOfAnEarlierFix, qint64(track.finish()));
+    dropTimesFarOutsideTheLog(track, skips);
 
     QString summary =
         QStringLiteral("GPS log %1: %2 fixes").arg(fileName, groupedNumber(qint64(track.size())));

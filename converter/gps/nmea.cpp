@@ -90,13 +90,17 @@ bool NmeaTrackBuilder::Field::is(const char *text) const
     return int(std::strlen(text)) == size && std::memcmp(data, text, std::size_t(size)) == 0;
 }
 
-bool looksLikeNmea(const char *data, int size)
+namespace {
+
+// A sentence that starts with `mark` on the line: the mark, a talker and type of five upper-case
+// letters or digits, then a comma.
+bool holdsSentenceMarkedBy(char mark, const char *data, int size)
 {
-    const char *dollar = static_cast<const char *>(std::memchr(data, '$', std::size_t(size)));
-    if (dollar == nullptr) {
+    const char *found = static_cast<const char *>(std::memchr(data, mark, std::size_t(size)));
+    if (found == nullptr) {
         return false;
     }
-    const int at = int(dollar - data);
+    const int at = int(found - data);
     if (size < at + 7) {
         return false;
     }
@@ -108,10 +112,27 @@ bool looksLikeNmea(const char *data, int size)
     return data[at + 6] == ',';
 }
 
+// "!AIVDM,…": AIS and the other encapsulated sentences that multiplexers put between the
+// position sentences. They carry no fix, but they are NMEA 0183 all the same.
+bool holdsEncapsulatedSentence(const char *data, int size)
+{
+    return holdsSentenceMarkedBy('!', data, size);
+}
+
+} // namespace
+
+bool looksLikeNmea(const char *data, int size)
+{
+    return holdsSentenceMarkedBy('$', data, size);
+}
+
 void NmeaTrackBuilder::addLine(const char *data, int size, qint64 lineNumber)
 {
     const char *dollar = static_cast<const char *>(std::memchr(data, '$', std::size_t(size)));
     if (dollar == nullptr) {
+        if (holdsEncapsulatedSentence(data, size)) {
+            return;
+        }
         int start = 0;
         while (start < size && (data[start] == ' ' || data[start] == '\t')) {
             ++start;
@@ -376,17 +397,18 @@ QString nmeaWithoutDateError(const GpsLogOptions &options)
 
 namespace {
 
-constexpr int linesForDetection = 200;
-
+// Any sentence in the first bytes, however many lines come before it: a ship's multiplexer
+// may write hundreds of AIS sentences before the receiver's first fix.
 QString recognizeNmea(const QByteArray &start)
 {
     int from = 0;
-    for (int line = 0; line < linesForDetection && from < start.size(); ++line) {
+    while (from < start.size()) {
         int end = start.indexOf('\n', from);
         if (end < 0) {
             end = start.size();
         }
-        if (looksLikeNmea(start.constData() + from, end - from)) {
+        const char *line = start.constData() + from;
+        if (looksLikeNmea(line, end - from) || holdsEncapsulatedSentence(line, end - from)) {
             return QStringLiteral("NMEA 0183");
         }
         from = end + 1;

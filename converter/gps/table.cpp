@@ -21,7 +21,8 @@ QString recognizeTable(const QByteArray & /*start*/)
 // Names of the position columns, compared without case; the first of them a header holds is read.
 const std::array<const char *, 2> latitudeNames = {"lat", "latitude"};
 const std::array<const char *, 4> longitudeNames = {"lon", "lng", "long", "longitude"};
-const std::array<const char *, 4> altitudeNames = {"alt", "altitude", "ele", "elevation"};
+// "hMSL" (height above mean sea level) as FlySight and u-blox name it.
+const std::array<const char *, 5> altitudeNames = {"alt", "altitude", "ele", "elevation", "hmsl"};
 
 // Names of a time column, compared without case. The epoch forms hold seconds, or milliseconds
 // when their name says so or their numbers are too large for seconds.
@@ -155,6 +156,30 @@ int firstColumnNamed(const DelimitedLog &log, const std::array<const char *, cou
     return -1;
 }
 
+template <std::size_t count>
+bool holdsName(const QList<QByteArray> &fields, const std::array<const char *, count> &names)
+{
+    return std::any_of(fields.begin(), fields.end(), [&names](const QByteArray &field) {
+        return std::any_of(names.begin(), names.end(), [&field](const char *name) {
+            return field.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        });
+    });
+}
+
+// A header where a table may have one besides its first plain line: the fields name a latitude
+// and a longitude column.
+bool namesPositionColumns(const QList<QByteArray> &fields)
+{
+    return holdsName(fields, latitudeNames) && holdsName(fields, longitudeNames);
+}
+
+// A log of typed records has a "$COL" record as its header (FlySight's "$COL,GNSS,time,…").
+bool holdsTypedRecordHeader(const QByteArray &start)
+{
+    return start.startsWith("$COL,") || start.contains("\n$COL,") ||
+           start.startsWith("\xEF\xBB\xBF$COL,");
+}
+
 template <std::size_t count> QStringList nameList(const std::array<const char *, count> &names)
 {
     QStringList list;
@@ -204,6 +229,7 @@ GpsReadResult readTable(GpsSource &source, Track &track)
 {
     LineReader lines(source.file());
     DelimitedLog log(lines, source.skipLog());
+    log.setHeaderForms({true, holdsTypedRecordHeader(source.start()), namesPositionColumns});
     if (!log.readHeader()) {
         return GpsReadResult::failed(
             QStringLiteral("The GPS log has neither NMEA sentences nor a header line."));

@@ -4,6 +4,8 @@
 #include "textbytes.h"
 #include "timeparse.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int rowsForDetection = 5;
@@ -85,13 +87,79 @@ bool DelimitedLog::nextDataLine(QByteArray &line, qint64 &lineNumber)
             continue;
         }
         if (trimmed.startsWith('#')) {
+            if (!headerRead && isHeaderInComment(trimmed)) {
+                line = trimmed.mid(1);
+                return true;
+            }
             if (!headerRead) {
                 readHeadComment(trimmed, lineNumber);
             }
             continue;
         }
+        if (headerForms.recordTyped && !typedRecord(line, lineNumber)) {
+            continue;
+        }
         return true;
     }
+}
+
+namespace {
+
+// The fields of a header line as the delimiters other than white space split it.
+QList<QByteArray> headerCandidates(const QByteArray &line, Delimiter &delimiter)
+{
+    for (const Delimiter candidate : {Delimiter::Tab, Delimiter::Comma, Delimiter::Semicolon}) {
+        QList<QByteArray> fields = splitFields(line, candidate);
+        if (fields.size() > 1) {
+            delimiter = candidate;
+            return fields;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool DelimitedLog::isHeaderInComment(const QByteArray &comment) const
+{
+    if (!headerForms.inComment || !headerForms.isHeader || commentField(comment)) {
+        return false;
+    }
+    Delimiter delimiter = Delimiter::Comma;
+    const QList<QByteArray> fields = headerCandidates(comment.mid(1), delimiter);
+    return !fields.isEmpty() && headerForms.isHeader(fields);
+}
+
+bool DelimitedLog::typedRecord(QByteArray &line, qint64 lineNumber)
+{
+    const QByteArray trimmed = line.trimmed();
+    const int typeEnd = trimmed.indexOf(rowType.isEmpty() ? ',' : rowDelimiter);
+    const QByteArray type = trimmed.left(std::max(typeEnd, 0)).trimmed();
+    if (rowType.isEmpty()) {
+        // The head: the first "$COL" record whose columns make the header.
+        Delimiter delimiter = Delimiter::Comma;
+        const QList<QByteArray> fields = headerCandidates(trimmed, delimiter);
+        if (fields.size() < 3 || fields[0] != "$COL" || fields[1].isEmpty() ||
+            !headerForms.isHeader || !headerForms.isHeader(fields.mid(2))) {
+            return false;
+        }
+        rowDelimiter = delimiter == Delimiter::Tab     ? '\t'
+                       : delimiter == Delimiter::Comma ? ','
+                                                       : ';';
+        rowType = '$' + fields[1];
+        const int typeAt = trimmed.indexOf(rowDelimiter, trimmed.indexOf(rowDelimiter) + 1);
+        line = trimmed.mid(typeAt + 1);
+        return true;
+    }
+    if (typeEnd > 0 && type == rowType) {
+        typedRowSeen = true;
+        line = trimmed.mid(typeEnd + 1);
+        return true;
+    }
+    if (typedRowSeen && !rewound) {
+        skips.skip(lineNumber, SkipReason::RecordOfAnotherType);
+    }
+    return false;
 }
 
 void DelimitedLog::readHeadComment(const QByteArray &comment, qint64 lineNumber)

@@ -40,6 +40,21 @@ public:
 
     DelimitedLog(LineReader &lines, SkipLog &skips) : lines(lines), skips(skips) {}
 
+    // Where a GPS table's header may stand besides on its first plain line; both ways are
+    // judged by `isHeader`, given the header's fields split at a comma, tab or semicolon.
+    struct HeaderForms {
+        // A "#" line before the header that is the header itself ("#time,lat,lon,…", as some
+        // phone apps export), when it is no "# name=value" directive.
+        bool inComment = false;
+        // Each line starts with its record type, the header a record of its own
+        // ("$COL,GNSS,time,lat,lon,…", then rows "$GNSS,…", as FlySight loggers write). The
+        // lines before the first row are the log's head; later records of another type are
+        // skipped and counted.
+        bool recordTyped = false;
+        std::function<bool(const QList<QByteArray> &)> isHeader;
+    };
+    void setHeaderForms(HeaderForms forms) { headerForms = std::move(forms); }
+
     // Reads the comments before the header, giving each directive but the zone's to
     // `onDirective`, then the header, and detects the delimiter. False when the log has no
     // header, or when its header line is longer than the longest line that is read (see
@@ -77,6 +92,11 @@ private:
     bool nextDataLine(QByteArray &line, qint64 &lineNumber);
     // A comment line before the header: the zone, a directive or neither.
     void readHeadComment(const QByteArray &comment, qint64 lineNumber);
+    // Whether a comment line before the header is the header itself.
+    bool isHeaderInComment(const QByteArray &comment) const;
+    // A line of a log of typed records as the rest of the log reads it: the header's fields,
+    // a row's without its type, or false for a line of the head or of another type.
+    bool typedRecord(QByteArray &line, qint64 lineNumber);
 
     LineReader &lines;
     SkipLog &skips;
@@ -97,6 +117,10 @@ private:
     std::optional<DataZone> commentZone;
     std::optional<CommentDirective> badZoneLine;
     QList<QPair<QByteArray, qint64>> lookahead;
+    HeaderForms headerForms;
+    QByteArray rowType; // "$GNSS" once the header of typed records is read
+    char rowDelimiter = ',';
+    bool typedRowSeen = false;
 };
 
 #endif

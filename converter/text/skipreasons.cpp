@@ -9,12 +9,18 @@ QString skipReasonText(SkipReason reason)
         return QStringLiteral("time not understood");
     case SkipReason::TimeOutsideWritableYears:
         return QStringLiteral("time outside the years 1 to 9999");
+    case SkipReason::TimeOfAnEarlierFix:
+        return QStringLiteral("time of an earlier fix");
+    case SkipReason::TimeFarOutsideTheLog:
+        return QStringLiteral("time far outside the log");
     case SkipReason::TimeOutsideWritableYearsWithOffset:
         return QStringLiteral("time outside the years 1 to 9999 with the time offset");
     case SkipReason::MoreFieldsThanHeader:
         return QStringLiteral("more fields than the header");
     case SkipReason::NoValidPosition:
         return QStringLiteral("no valid position");
+    case SkipReason::RecordOfAnotherType:
+        return QStringLiteral("record of another type");
     case SkipReason::PointWithoutValidPosition:
         return QStringLiteral("point without a valid position");
     case SkipReason::NotNmeaSentence:

@@ -10,11 +10,15 @@ enum class SkipReason {
     LineTooLong,
     TimeNotUnderstood,
     TimeOutsideWritableYears,
+    // GPS logs, after reading
+    TimeOfAnEarlierFix,
+    TimeFarOutsideTheLog,
     // The PX log
     TimeOutsideWritableYearsWithOffset,
     MoreFieldsThanHeader,
     // Tables
     NoValidPosition,
+    RecordOfAnotherType,
     // GPX, TCX and KML
     PointWithoutValidPosition,
     // NMEA 0183

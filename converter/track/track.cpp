@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void Track::finish()
+std::size_t Track::finish()
 {
     const auto earlier = [](const Fix &a, const Fix &b) {
         return a.time < b.time;
@@ -27,5 +27,7 @@ void Track::finish()
         breakPending = false;
         ++kept;
     }
+    const std::size_t merged = fixes.size() - kept;
     fixes.resize(kept);
+    return merged;
 }

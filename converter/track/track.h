@@ -55,8 +55,8 @@ public:
     std::vector<Fix> &mutablePoints() { return fixes; }
     // Sorts by time and merges fixes of the same instant (the first position wins; a missing
     // altitude is taken from a later duplicate; a segment break carries over to the next fix
-    // that is kept).
-    void finish();
+    // that is kept). Returns how many fixes were merged into one of an earlier line or record.
+    std::size_t finish();
 
     const std::vector<Fix> &points() const { return fixes; }
     bool isEmpty() const { return fixes.empty(); }

@@ -22,6 +22,31 @@ bool XmlGuard::declaresOtherEncoding(const QByteArray &start)
     return !(rest.startsWith("=") && (rest.contains("utf-8") || rest.contains("utf8")));
 }
 
+QByteArray XmlGuard::blanksMovedAfterDeclaration(const QByteArray &start)
+{
+    const int from = start.startsWith("\xEF\xBB\xBF") ? 3 : 0; // past a byte order mark
+    const auto isBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    int blanks = from;
+    while (blanks < start.size() && isBlank(start[blanks])) {
+        ++blanks;
+    }
+    if (blanks == from || !start.mid(blanks).startsWith("<?xml")) {
+        return {};
+    }
+    const int end = start.indexOf("?>", blanks);
+    if (end < 0 || end + 2 > movedDeclarationEnd) {
+        return {};
+    }
+    // Each line end as a lone LF, the bytes as many: behind the declaration, a CR at the end
+    // of the blanks would otherwise join the LF that follows it into one line end.
+    QByteArray moved = start.mid(from, blanks - from);
+    moved.replace("\r\n", " \n");
+    moved.replace('\r', '\n');
+    return start.left(from) + start.mid(blanks, end + 2 - blanks) + moved;
+}
+
 void XmlGuard::appendRepaired(const char *data, qint64 size, bool atEnd)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
@@ -85,12 +110,23 @@ qint64 XmlGuard::readData(char *data, qint64 maxSize)
     }
     if (firstRead) {
         firstRead = false;
-        repairs = !declaresOtherEncoding(source.peek(4096));
+        const QByteArray start = source.peek(movedDeclarationEnd);
+        opening = blanksMovedAfterDeclaration(start);
+        source.skip(opening.size());
+        repairs = !declaresOtherEncoding(opening.isEmpty() ? start : opening);
+        raw = repairs ? opening : QByteArray();
     }
     if (!repairs) {
         // When a limit is passed, the bytes up to here still reach the parser; the next read
         // ends the input.
-        const qint64 got = source.read(data, maxSize);
+        qint64 got = 0;
+        if (!opening.isEmpty()) {
+            got = qMin<qint64>(maxSize, opening.size());
+            std::memcpy(data, opening.constData(), std::size_t(got));
+            opening.remove(0, int(got));
+        } else {
+            got = source.read(data, maxSize);
+        }
         if (got > 0) {
             follow(data, got);
         }

@@ -11,6 +11,9 @@
 // so one that never ends would take all memory; and nesting costs memory per level.
 constexpr qint64 longestXmlToken = qint64{64} << 20;
 constexpr int deepestXmlNesting = 1000;
+// Blanks before the XML declaration are moved behind it when the declaration ends within the
+// document's first bytes, this many; the scanner lets them pass only then.
+constexpr int movedDeclarationEnd = 4096;
 
 // Lies between a log and QXmlStreamReader and passes the bytes on, following the markup
 // (xmlmarkup.h) to know how long the current token is and how deep the elements nest. When a
@@ -20,6 +23,10 @@ constexpr int deepestXmlNesting = 1000;
 // A document in UTF-8 (declared so, or without a declared encoding) that holds bytes that are
 // no UTF-8, as programs write that take Latin-1 for UTF-8, has each such byte passed on as the
 // Latin-1 character it is; the parser would otherwise stop there as at damage.
+//
+// Blanks before the XML declaration, as some sites export, are passed on after it instead:
+// the parser refuses a declaration anywhere but at the very start, and the blanks say nothing.
+// The bytes after the declaration keep their lines and offsets.
 class XmlGuard : public QIODevice {
 public:
     enum class Limit { None, Token, Nesting };
@@ -48,6 +55,9 @@ private:
     QIODevice &source;
     bool firstRead = true;
     bool repairs = true;
+    // The blanks before the declaration, moved after it: what the input opens with.
+    static QByteArray blanksMovedAfterDeclaration(const QByteArray &start);
+    QByteArray opening; // to be passed on before the rest of the source
     QByteArray raw;     // read from the source, not passed on yet
     QByteArray pending; // to be passed on
     qint64 pendingAt = 0;

@@ -1,6 +1,7 @@
 #include "xmlscanner.h"
 
 #include "textbytes.h"
+#include "xmlguard.h"
 #include "xmlmarkup.h"
 
 #include <algorithm>
@@ -456,8 +457,15 @@ XmlScanner::Step XmlScanner::markup(int from, Token &token)
         step = endTag(p, end, length);
         token = Token::EndTag;
     } else if (p[1] == '?') {
-        // Only the XML declaration, and only where it must be: at the very start.
-        step = bufferOffset + from == documentStart ? declaration(p, end, length) : Step::Unusual;
+        // Only the XML declaration, and only where it must be: at the start, where the blanks
+        // some exports put before it are let pass (XmlGuard moves them after it for the full
+        // parser).
+        step = !markupSeen && bufferOffset + from >= documentStart ? declaration(p, end, length)
+                                                                   : Step::Unusual;
+        if (step == Step::Done && bufferOffset + from > documentStart &&
+            bufferOffset + from + length > movedDeclarationEnd) {
+            step = Step::Unusual;
+        }
     } else if (p[1] == '!') {
         step = comment(p, end, length);
     } else {
@@ -466,6 +474,7 @@ XmlScanner::Step XmlScanner::markup(int from, Token &token)
     }
     if (step == Step::Done) {
         at = from + length;
+        markupSeen = true;
     }
     return step;
 }

@@ -19,7 +19,8 @@
 // comments, the XML declaration, text with the predefined entities and character references.
 // It stops with Token::Unusual (and readValue() returns false) on anything else:
 //   - a DOCTYPE, CDATA, a processing instruction, a declaration that is not version 1.0 in
-//     UTF-8 at the very start, a comment that holds "--";
+//     UTF-8 at the start (only blanks before it, which XmlGuard moves after it for
+//     QXmlStreamReader), a comment that holds "--";
 //   - a name that is not ASCII or longer than 32 bytes, a namespace prefix not declared (or
 //     declared against XML's rules), more than 16 attributes, the same local name twice, a
 //     value that holds '<' or a reference;
@@ -175,6 +176,7 @@ private:
     bool atEnd = false;
     qint64 bufferOffset = 0;  // of buffer[0] in the file
     qint64 documentStart = 0; // past a byte order mark
+    bool markupSeen = false;  // whether a tag, comment or declaration was read
     int linesCountedTo = 0;   // within the buffer
     qint64 line = 1;          // at buffer[linesCountedTo]
     qint64 textSoFar = 0;     // of the text since the last tag

@@ -188,6 +188,8 @@ private slots:
     void palettes();
     void reservedColumnsKeepTimeAndName();
     void readingTextReadsBackAsWritten();
+    void noQtWarningWithoutRuntimeDirectory_data();
+    void noQtWarningWithoutRuntimeDirectory();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -1640,6 +1642,43 @@ void ConverterTest::readingTextReadsBackAsWritten()
     QCOMPARE(kml.readings[2].styleUrl, QStringLiteral("#no-value"));
     QCOMPARE(kml.readings[2].data.value(QStringLiteral("cps")), QStringLiteral("N/A"));
     QCOMPARE(kml.readings[2].name, QStringLiteral("cps = N/A (2026-06-03 10:00:02 UTC)"));
+}
+
+// Cron, services and root shells run the converter without a runtime directory of their own:
+// its standard error stays for its own errors.
+void ConverterTest::noQtWarningWithoutRuntimeDirectory_data()
+{
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("XDG_RUNTIME_DIR unset") << true;
+    QTest::newRow("XDG_RUNTIME_DIR open to all") << false;
+}
+
+void ConverterTest::noQtWarningWithoutRuntimeDirectory()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no XDG_RUNTIME_DIR");
+#else
+    QFETCH(bool, unset);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), emptyConfigHome());
+    if (unset) {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else {
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    }
+    QProcess converter;
+    converter.setProcessEnvironment(environment);
+    converter.start(QStringLiteral(CONVERTER_EXE), {dir.filePath(QStringLiteral("drive.kmz")),
+                                                    QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
+                                                    QStringLiteral(EXAMPLES_DIR "/drive-px.txt")});
+    QVERIFY(converter.waitForFinished(60000));
+    QCOMPARE(converter.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(converter.readAllStandardError()), QString());
+#endif
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

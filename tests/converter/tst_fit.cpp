@@ -174,6 +174,7 @@ private slots:
     void messageForms_data();
     void messageForms();
     void deviceTimeWithoutCorrelationIsNamed();
+    void recordYearsAwayIsSkipped();
     void everyTruncationKeepsTheFixesBeforeIt();
     void damage_data();
     void damage();
@@ -375,6 +376,36 @@ void FitLogTest::deviceTimeWithoutCorrelationIsNamed()
                                            "by the device's own clock")),
              qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("no timestamp_correlation")), qPrintable(error));
+}
+
+// A damaged file's last record, dated decades on: the track keeps the drive's own time range.
+void FitLogTest::recordYearsAwayIsSkipped()
+{
+    const quint32 t0 = fitSecondsAt20260603 + 8 * 3600;
+    const quint32 in2085 = 3629750400U - 631065600U; // 2085-01-08
+    FitWriter watch;
+    watch.define(0, 20, {{253, 4, 0x86}, {0, 4, 0x85}, {1, 4, 0x85}});
+    for (const quint32 time : {t0, t0 + 1, t0 + 2, in2085}) {
+        watch.data(0, bytesOf(time, false) + bytesOf(semicircles(47.5), false) +
+                          bytesOf(semicircles(8.25), false));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ride.fit"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(watch.file());
+    file.close();
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    Report report(&output);
+    Track track;
+    QString error;
+    QVERIFY2(readGpsLog(path, {}, report, track, error), qPrintable(error));
+    const QString shown = QString::fromUtf8(output.data());
+    QVERIFY2(shown.contains(QStringLiteral("3 fixes from 2026-06-03 08:00:00 UTC to 2026-06-03 "
+                                           "08:00:02 UTC\n  1 item skipped: 1 time far outside "
+                                           "the log")),
+             qPrintable(shown));
 }
 
 void FitLogTest::everyTruncationKeepsTheFixesBeforeIt()

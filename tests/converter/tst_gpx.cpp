@@ -153,6 +153,17 @@ void GpxTest::gpxLayouts_data()
     QTest::newRow("byte order mark")
         << "\xEF\xBB\xBF" + gpx(segment) << true << QStringList{fixA, fixB, fixC} << ""
         << "";
+    // The lines of what follows stay the file's: a CR moved behind the declaration must not
+    // join the LF after it into one line end.
+    QTest::newRow("byte order mark and lone CRs before the declaration")
+        << "\xEF\xBB\xBF\r\r\r\n" +
+               gpx("<trk><trkseg>\n" + pointA +
+                   "\n<trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt></trkseg></trk>")
+        << true << QStringList{fixA} << "1 item skipped: 1 track point without a time"
+        << "";
+    QTest::newRow("blanks before the declaration")
+        << "  \n\n" + gpx(segment) << true << QStringList{fixA, fixB, fixC} << ""
+        << "";
     QTest::newRow("Latin-1 declared")
         << gpx("<trk><name>Z\xFCrich</name><trkseg>" + pointA + "</trkseg></trk>")
                .replace("UTF-8", "ISO-8859-1")

@@ -1,6 +1,10 @@
+#include "gpslog.h"
 #include "nmea.h"
 #include "nmeasentence.h"
+#include "testfiles.h"
 
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +50,8 @@ const QByteArray rmc =
     nmeaSentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
 const QByteArray gga =
     nmeaSentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+// An AIS position report as a ship's multiplexer passes it on.
+const QByteArray aivdm = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C";
 
 } // namespace
 
@@ -58,6 +64,8 @@ private slots:
     void dates_data();
     void dates();
     void logWithoutDateNeedsOne();
+    void aisSentencesBeforeTheFirstFix_data();
+    void aisSentencesBeforeTheFirstFix();
     void realReceiverLogs_data();
     void realReceiverLogs();
 };
@@ -132,6 +140,8 @@ void NmeaTest::sentences_data()
         << QList<QByteArray>{"# a comment", nmeaSentence("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"),
                              rmc, ""}
         << QStringList{fix} << "";
+    QTest::newRow("AIS sentences passed over")
+        << QList<QByteArray>{aivdm, rmc, aivdm} << QStringList{fix} << "";
     QTest::newRow("text that is no sentence") << QList<QByteArray>{rmc, "hello"} << QStringList{fix}
                                               << "1 line skipped: 1 not an NMEA sentence";
     QTest::newRow("60 minutes are the next degree")
@@ -223,6 +233,44 @@ void NmeaTest::logWithoutDateNeedsOne()
     build(lines, daysFromCivil(2026, 6, 3), given);
     QVERIFY(given.dated);
     QCOMPARE(fixTexts(given.track), QStringList{"2026-06-03T12:35:19Z 48.117300 11.516667 545.4"});
+}
+
+// A ship's multiplexer writes AIS sentences, hundreds of them before the receiver's first fix:
+// the log is NMEA however many come first within the bytes a format is told by.
+void NmeaTest::aisSentencesBeforeTheFirstFix_data()
+{
+    QTest::addColumn<int>("aisLines");
+    QTest::newRow("199 AIS lines") << 199;
+    QTest::newRow("200 AIS lines") << 200;
+    QTest::newRow("1,000 AIS lines") << 1000;
+}
+
+void NmeaTest::aisSentencesBeforeTheFirstFix()
+{
+    QFETCH(int, aisLines);
+    QByteArray log;
+    for (int i = 0; i < aisLines; ++i) {
+        log += aivdm + "\r\n";
+    }
+    for (int second = 10; second < 26; ++second) {
+        log += nmeaLine("GPRMC,1235" + QByteArray::number(second) +
+                        ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+        log += aivdm + "\r\n";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bridge.log"));
+    QVERIFY(writeFile(path, log));
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    Report report(&output);
+    Track track;
+    QString error;
+    QVERIFY2(readGpsLog(path, {}, report, track, error), qPrintable(error));
+    const QString shown = QString::fromUtf8(output.data());
+    QVERIFY2(shown.contains(QStringLiteral("(NMEA 0183)")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("bridge.log: 16 fixes from 1994-03-23 12:35:10 UTC")),
+             qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("skipped")), qPrintable(shown));
 }
 
 void NmeaTest::realReceiverLogs_data()

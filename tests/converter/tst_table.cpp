@@ -56,6 +56,50 @@ void TableTest::tableColumns_data()
         << QByteArray("time;lat;lon\n03.06.2026 08:00:00;47;8\n03.06.2026 08:00:05,25;47,001;8\n"
                       "soon;47;8\n")
         << twoFixes << R"(log.csv:4: time not understood: "soon")";
+    // A 10 Hz logger that writes whole seconds: one fix a second, and the rows that repeated an
+    // earlier time are counted.
+    QByteArray tenHertz = "time,lat,lon\n";
+    for (int second = 0; second < 2; ++second) {
+        for (int tenth = 0; tenth < 10; ++tenth) {
+            tenHertz += "2026-06-03T08:00:0" + QByteArray::number(second) + "Z,47.00" +
+                        QByteArray::number(second) + QByteArray::number(tenth) + ",8\n";
+        }
+    }
+    QTest::newRow("10 Hz rows with whole-second times")
+        << tenHertz
+        << QStringList{"2026-06-03T08:00:00Z 47.000000 8.000000",
+                       "2026-06-03T08:00:01Z 47.001000 8.000000"}
+        << "18 lines skipped: 18 time of an earlier fix";
+    // FlySight: the header a record of its own, each row prefixed with its record type, the
+    // head's other records before the first row, CR LF line ends.
+    QTest::newRow("typed records, FlySight")
+        << QByteArray("$FLYS,1\r\n$VAR,FIRMWARE_VER,v2023.09.22\r\n"
+                      "$VAR,DEVICE_ID,003e0038484e501420353131\r\n"
+                      "$COL,GNSS,time,lat,lon,hMSL,velN,velE,velD,hAcc,vAcc,sAcc,numSV\r\n"
+                      "$UNIT,GNSS,,deg,deg,m,m/s,m/s,m/s,m,m,m,\r\n$DATA\r\n"
+                      "$GNSS,2026-06-03T08:00:00.000Z,47.0000000,8.0000000,400.512,0.01,0.02,"
+                      "-0.03,2.5,3.1,0.4,12\r\n"
+                      "$GNSS,2026-06-03T08:00:05.250Z,47.0010000,8.0000000,401.004,0.01,0.02,"
+                      "-0.03,2.5,3.1,0.4,12\r\n")
+        << QStringList{"2026-06-03T08:00:00Z 47.000000 8.000000 400.5",
+                       "2026-06-03T08:00:05.250Z 47.001000 8.000000 401.0"}
+        << R"(Columns read: time "time", latitude "lat", longitude "lon", altitude "hMSL")";
+    QTest::newRow("typed records, rows of another type counted")
+        << QByteArray("$FLYS,1\n$COL,BARO,time,pressure,temperature\n"
+                      "$COL,GNSS,time,lat,lon\n$DATA\n$BARO,2026-06-03T08:00:00Z,95000,20\n"
+                      "$GNSS,2026-06-03T08:00:00Z,47,8\n$BARO,2026-06-03T08:00:01Z,95000,20\n"
+                      "$GNSS,2026-06-03T08:00:05.25Z,47.001,8\n")
+        << twoFixes << "1 line skipped: 1 record of another type";
+    // A phone app's export: the header behind a "#", after a zone directive.
+    QTest::newRow("header behind a #")
+        << QByteArray("# tz=+02:00\n#time,trackpoint_type,latitude,longitude,altitude,accuracy\n"
+                      "2026-06-03 10:00:00,TRACKPOINT,47,8,,5\n"
+                      "2026-06-03 10:00:05.25,TRACKPOINT,47.001,8,,5\n")
+        << twoFixes << R"(Columns read: time "time", latitude "latitude", longitude "longitude")";
+    QTest::newRow("a # line of prose before the header stays a comment")
+        << QByteArray("# lat, lon in degrees\ntime,lat,lon\n2026-06-03T08:00:00Z,47,8\n"
+                      "2026-06-03T08:00:05.25Z,47.001,8\n")
+        << twoFixes << R"(Columns read: time "time", latitude "lat", longitude "lon")";
     QTest::newRow("no column can be the time")
         << QByteArray("distance,lat,lon,speed\n0,47,8,1\n12.5,47.001,8,2\n") << QStringList{}
         << R"(none of its columns can be the time. Its header: "distance", "lat", "lon", "speed". A time column is named "time", "timestamp")";

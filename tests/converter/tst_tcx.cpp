@@ -76,6 +76,21 @@ void TcxTest::tcxLayouts_data()
     QTest::newRow("comment in a value")
         << tcx(trackpoint("2026-06-03T10:00:00Z<!-- UTC -->")) << false << QStringList{fixB0} << ""
         << "";
+    // A sports site's export: blank lines before the declaration, which XML puts first.
+    QTest::newRow("blanks before the declaration")
+        << "\r\n  \r\n" + tcx(trackpoint("2026-06-03T10:00:00Z") + "<Trackpoint/>") << true
+        << QStringList{fixB0} << "1 item skipped: 1 trackpoint without a position"
+        << "";
+    QTest::newRow("blanks before a Latin-1 declaration")
+        << "\n\t" + tcx("<Trackpoint><Notes>Z\xFCrich</Notes></Trackpoint>" +
+                        trackpoint("2026-06-03T10:00:00Z"))
+                        .replace("UTF-8", "ISO-8859-1")
+        << false << QStringList{fixB0} << "1 item skipped: 1 trackpoint without a position"
+        << "";
+    QTest::newRow("blanks before the declaration, text after the root")
+        << "\n\n" + tcx(trackpoint("2026-06-03T10:00:00Z")) + "x" << false << QStringList{fixB0}
+        << ""
+        << "Extra content at end of document.";
     QTest::newRow("DOCTYPE") << tcx(trackpoint("2026-06-03T10:00:00Z"))
                                     .replace("\n<Training",
                                              "\n<!DOCTYPE TrainingCenterDatabase>\n<Training")

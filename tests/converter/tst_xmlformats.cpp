@@ -78,8 +78,16 @@ void XmlFormatsTest::tcxAndKml_data()
         QTest::addRow("KML: each gx:coord before its when, track prefix \"%s\"", prefix)
             << QByteArray(myTracks).replace("%1", prefix) << "(KML)"
             << QStringList{fixA, "| " + fixB, fixC}
-            << "1 item skipped: 1 coordinate without a time";
+            << "2 items skipped: 1 coordinate without a time, 1 time of an earlier fix";
     }
+    QTest::newRow("KML: blanks before the declaration")
+        << QByteArray(
+               "\n  \n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://"
+               "www.opengis.net/kml/2.2\"><Placemark><Track><when>2026-06-03T10:00:00Z"
+               "</when><coord>8.25 47.5 400.5</coord><when>2026-06-03T10:00:01Z</when>"
+               "<coord>8.26 47.6</coord></Track></Placemark>\n<Placemark><Point><coordinates>"
+               "1,2</coordinates></Point></Placemark></kml>")
+        << "(KML)" << QStringList{fixA, fixB} << "1 item skipped: 1 placemark without a time stamp";
     QTest::newRow("KML: times and coordinates mixed, more times")
         << QByteArray("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><Track>"
                       "<when>2026-06-03T10:00:00Z</when><coord>8.25 47.5 400.5</coord>"
@@ -148,8 +156,8 @@ void XmlFormatsTest::xmlDeclarations_data()
     row("encoding by another name of UTF-8", R"(<?xml version="1.0" encoding="UTF8"?>)", false, "");
     row("the declaration in capitals", R"(<?XML version="1.0"?>)", false,
         "XML declaration not at start of document.");
-    row("blank before the declaration", R"( <?xml version="1.0"?>)", false,
-        "XML declaration not at start of document.");
+    // Blanks before it are moved after it for the full parser, which refuses them.
+    row("blank before the declaration", R"( <?xml version="1.0"?>)", true, "");
 }
 
 void XmlFormatsTest::xmlDeclarations()
