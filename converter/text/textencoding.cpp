@@ -88,11 +88,19 @@ TextDecoder::~TextDecoder() = default;
 
 void TextDecoder::decode(const char *data, int size, QByteArray &out)
 {
-    out += decoder->toUnicode(data, size).toUtf8();
+    QString text = pendingHighSurrogate + decoder->toUnicode(data, size);
+    pendingHighSurrogate.clear();
+    // The pair's other half comes with the next piece; alone, each would be a "?".
+    if (!text.isEmpty() && QChar(text.back()).isHighSurrogate()) {
+        pendingHighSurrogate = text.back();
+        text.chop(1);
+    }
+    out += text.toUtf8();
 }
 
 void TextDecoder::restart()
 {
     // The byte order mark is read as a character, so that the text keeps it, as UTF-8.
     decoder.reset(codecFor(encoding)->makeDecoder(QTextCodec::IgnoreHeader));
+    pendingHighSurrogate.clear();
 }

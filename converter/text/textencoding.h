@@ -43,6 +43,7 @@ public:
 private:
     TextEncoding encoding;
     std::unique_ptr<QTextDecoder> decoder;
+    QString pendingHighSurrogate;
 };
 
 #endif
