@@ -114,7 +114,7 @@ bool PxLog::next(Reading &reading)
 QString PxLog::encodingLine() const
 {
     if (file.encoding() != TextEncoding::Windows1252) {
-        return QString();
+        return {};
     }
     return QStringLiteral("  The PX log is not UTF-8; read as %1.")
         .arg(encodingName(file.encoding()));
