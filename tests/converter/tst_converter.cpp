@@ -1540,6 +1540,8 @@ void ConverterTest::logsAsSpreadsheetsSaveThem_data()
         << utf16WithByteOrderMark(table) << readings.toUtf8() << channel << false;
     QTest::newRow("GPS table in UTF-16BE")
         << utf16WithByteOrderMark(table, true) << readings.toUtf8() << channel << false;
+    QTest::newRow("NMEA log in UTF-16LE") << utf16WithByteOrderMark(QString::fromLatin1(nmea))
+                                          << readings.toUtf8() << channel << false;
 }
 
 // A spreadsheet's "Unicode Text" (UTF-16 with its byte order mark, tabs, CRLF) and a header
