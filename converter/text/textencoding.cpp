@@ -13,7 +13,11 @@ QTextCodec *codecFor(TextEncoding encoding)
     case TextEncoding::Utf16BigEndian:
         return QTextCodec::codecForMib(1013);
     case TextEncoding::Windows1252:
-        return QTextCodec::codecForMib(2252);
+        // A Qt built without its codecs still has Latin-1, which differs only in 80 to 9F.
+        if (QTextCodec *codec = QTextCodec::codecForMib(2252)) {
+            return codec;
+        }
+        return QTextCodec::codecForMib(4);
     case TextEncoding::Utf8:
         break;
     }
