@@ -94,7 +94,7 @@ void LineReader::setEnd(qint64 offset)
     end = offset;
     // Decoding again up to a place may have read past it.
     const qint64 over = qMin<qint64>(readTo - end, buffer.size() - position);
-    if (over > 0) {
+    if (end >= 0 && over > 0) {
         buffer.chop(int(over));
         readTo -= over;
     }
@@ -138,10 +138,12 @@ bool LineReader::seek(qint64 offset, qint64 lineNumber)
         decoder->restart();
         readTo = 0;
         deviceRead = 0;
+        // A file cut shorter meanwhile ends there, as seeking past its end does in UTF-8.
         while (readTo < offset) {
             position = buffer.size();
             if (!fill()) {
-                return false;
+                position = buffer.size();
+                return true;
             }
         }
         position = buffer.size() - int(readTo - offset);

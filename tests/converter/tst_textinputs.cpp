@@ -164,6 +164,11 @@ void TextInputsTest::decodedTextSeeksBack()
         QCOMPARE(line, QByteArray("row 1"));
         QCOMPARE(reader.lineNumber(), qint64(2));
         QCOMPARE(reader.next(line), LineReader::Result::End);
+
+        // Past the end, as a file cut shorter meanwhile leaves it: nothing more to read.
+        reader.setEnd(-1);
+        QVERIFY(reader.seek(input.size() * 2, 3));
+        QCOMPARE(reader.next(line), LineReader::Result::End);
     }
 }
 
