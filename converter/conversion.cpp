@@ -248,6 +248,9 @@ StepError Conversion::surveyReadings()
                        .arg(formatReadableUtc(survey.first), formatReadableUtc(survey.last));
     }
     report.line(summary);
+    if (const QString encoding = px.encodingLine(); !encoding.isEmpty()) {
+        report.line(encoding);
+    }
     report.skipped(pxSkips);
     if (survey.readings == 0) {
         return QStringLiteral("The PX log has no reading whose time could be read from column "

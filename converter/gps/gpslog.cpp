@@ -7,6 +7,7 @@
 #include "nmea.h"
 #include "table.h"
 #include "tcx.h"
+#include "textencoding.h"
 #include "textlogfile.h"
 #include "ubx.h"
 #include "xmlprolog.h"
@@ -150,6 +151,13 @@ bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &repor
                                "as UTF-8 (the encoding GPX, TCX and KML files are written in).")
                     .arg(shown);
         return false;
+    }
+    // A UTF-16 table or NMEA log is recognised by its text, as its LineReader reads it.
+    if (const TextEncoding encoding = encodingByByteOrderMark(start);
+        encoding != TextEncoding::Utf8) {
+        if (QByteArray text = toUtf8(start, encoding); !text.contains('\0')) {
+            start = std::move(text);
+        }
     }
     QString formatName;
     const GpsFormat *format = recognizedFormat(start, formatName);

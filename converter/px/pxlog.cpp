@@ -165,6 +165,15 @@ bool PxLog::next(Reading &reading)
     return false;
 }
 
+QString PxLog::encodingLine() const
+{
+    if (file.encoding() != TextEncoding::Windows1252) {
+        return {};
+    }
+    return QStringLiteral("  The PX log is not UTF-8; read as %1.")
+        .arg(encodingName(file.encoding()));
+}
+
 QString PxLog::timeColumnsText() const
 {
     const QStringList &shown = columnNames();

@@ -64,6 +64,9 @@ public:
     QString timeColumnsText() const;
     std::optional<double> number(const QByteArray &field) const { return log->number(field); }
     int percentRead() const { return file.percentRead(); }
+    // The report's line on the encoding the log is read in, when it is not what a log is
+    // expected to be in; empty for UTF-8 and UTF-16 with its byte order mark.
+    QString encodingLine() const;
 
 private:
     SkipLog &skips;

@@ -4,9 +4,35 @@
 
 #include <cstring>
 
+namespace {
+
+TextEncoding encodingAtStart(QIODevice &device)
+{
+    return device.pos() == 0 ? encodingByByteOrderMark(device.peek(2)) : TextEncoding::Utf8;
+}
+
+} // namespace
+
 LineReader::LineReader(QIODevice &device, int maxLineLength, int blockSize)
-    : device(device), maxLineLength(maxLineLength), blockSize(blockSize), readTo(device.pos())
+    : LineReader(device, encodingAtStart(device), maxLineLength, blockSize)
 {}
+
+LineReader::LineReader(QIODevice &device, TextEncoding encoding, int maxLineLength, int blockSize)
+    : device(device), maxLineLength(maxLineLength), blockSize(blockSize), readTo(device.pos())
+{
+    if (encoding != TextEncoding::Utf8) {
+        decoder = std::make_unique<TextDecoder>(encoding);
+        readTo = 0;
+        deviceRead = device.pos();
+    }
+}
+
+LineReader::~LineReader() = default;
+
+TextEncoding LineReader::encoding() const
+{
+    return decoder ? decoder->textEncoding() : TextEncoding::Utf8;
+}
 
 // Appends the next block; false when nothing more comes.
 bool LineReader::fill()
@@ -17,6 +43,9 @@ bool LineReader::fill()
     if (position > 0) {
         buffer.remove(0, position);
         position = 0;
+    }
+    if (decoder) {
+        return fillDecoded();
     }
     const int want = end < 0 ? blockSize : int(qBound<qint64>(0, end - readTo, blockSize));
     const int oldSize = buffer.size();
@@ -29,6 +58,46 @@ bool LineReader::fill()
     }
     readTo += got;
     return true;
+}
+
+bool LineReader::fillDecoded()
+{
+    for (;;) {
+        if (end >= 0 && readTo >= end) {
+            atEnd = true;
+            return false;
+        }
+        encoded.resize(blockSize);
+        const qint64 got = device.read(encoded.data(), blockSize);
+        if (got <= 0) {
+            atEnd = true;
+            return false;
+        }
+        deviceRead += got;
+        const int oldSize = buffer.size();
+        decoder->decode(encoded.constData(), int(got), buffer);
+        qint64 added = buffer.size() - oldSize;
+        if (end >= 0 && readTo + added > end) {
+            added = end - readTo;
+            buffer.resize(oldSize + int(added));
+        }
+        readTo += added;
+        // A block may end within a character and give nothing yet.
+        if (added > 0) {
+            return true;
+        }
+    }
+}
+
+void LineReader::setEnd(qint64 offset)
+{
+    end = offset;
+    // Decoding again up to a place may have read past it.
+    const qint64 over = qMin<qint64>(readTo - end, buffer.size() - position);
+    if (end >= 0 && over > 0) {
+        buffer.chop(int(over));
+        readTo -= over;
+    }
 }
 
 bool LineReader::skipRestOfLongLine()
@@ -54,7 +123,7 @@ bool LineReader::skipRestOfLongLine()
 
 bool LineReader::seek(qint64 offset, qint64 lineNumber)
 {
-    if (!device.seek(offset)) {
+    if (!device.seek(decoder ? 0 : offset)) {
         return false;
     }
     buffer.clear();
@@ -64,6 +133,21 @@ bool LineReader::seek(qint64 offset, qint64 lineNumber)
     lines = lineNumber;
     consumed = offset;
     readTo = offset;
+    if (decoder) {
+        // The decoded text's offsets have no place in the file to seek to.
+        decoder->restart();
+        readTo = 0;
+        deviceRead = 0;
+        // A file cut shorter meanwhile ends there, as seeking past its end does in UTF-8.
+        while (readTo < offset) {
+            position = buffer.size();
+            if (!fill()) {
+                position = buffer.size();
+                return true;
+            }
+        }
+        position = buffer.size() - int(readTo - offset);
+    }
     return true;
 }
 

@@ -61,16 +61,17 @@ bool TextLogFile::open(const QString &path, const QString &role, QString &error)
     if (!openLogFile(file, path, role, start, error)) {
         return false;
     }
-    if (start.contains('\0')) {
+    const TextEncoding encoding = guessedEncoding(start);
+    if (toUtf8(start, encoding).contains('\0')) {
         error = notTextLogError(path, role);
         return false;
     }
-    reader = std::make_unique<LineReader>(file);
+    reader = std::make_unique<LineReader>(file, encoding);
     return true;
 }
 
 int TextLogFile::percentRead() const
 {
     const qint64 total = file.size();
-    return total > 0 ? int(reader->bytesConsumed() * 100 / total) : 100;
+    return total > 0 ? int(reader->deviceBytesRead() * 100 / total) : 100;
 }

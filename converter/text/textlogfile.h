@@ -16,11 +16,13 @@ bool openLogFile(QFile &file, const QString &path, const QString &role, QByteArr
 QString notTextLogError(const QString &path, const QString &role);
 
 // An input log opened for reading, after the checks every log must pass: it exists, is a
-// readable file, is not empty and is text (no NUL bytes at its start).
+// readable file, is not empty and is text (no NUL bytes at its start, once decoded). It is read
+// in the encoding its first bytes show (guessedEncoding()).
 class TextLogFile {
 public:
     bool open(const QString &path, const QString &role, QString &error);
 
+    TextEncoding encoding() const { return reader->encoding(); }
     LineReader &lines() { return *reader; }
     qint64 size() const { return file.size(); }
     QString errorString() const { return file.errorString(); }

@@ -190,6 +190,8 @@ private slots:
     void readingTextReadsBackAsWritten();
     void noQtWarningWithoutRuntimeDirectory_data();
     void noQtWarningWithoutRuntimeDirectory();
+    void logsAsSpreadsheetsSaveThem_data();
+    void logsAsSpreadsheetsSaveThem();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -565,6 +567,12 @@ void ConverterTest::failuresLeaveNoTrace_data()
                                << "gps.txt"
                                << "px.txt" << QByteArray(4096, '\0') << px << QStringList{}
                                << "is not a text log";
+    // A UTF-16 byte order mark is no text when NUL characters follow it.
+    QTest::newRow("NUL bytes after a UTF-16 byte order mark")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << QByteArray("\xFF\xFE").append(QByteArray(4096, '\0')) << px << QStringList{}
+        << "is not a text log";
     QTest::newRow("binary junk") << "out.kmz"
                                  << "gps.txt"
                                  << "px.txt" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
@@ -1679,6 +1687,74 @@ void ConverterTest::noQtWarningWithoutRuntimeDirectory()
     QCOMPARE(converter.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(converter.readAllStandardError()), QString());
 #endif
+}
+
+void ConverterTest::logsAsSpreadsheetsSaveThem_data()
+{
+    QTest::addColumn<QByteArray>("gps");
+    QTest::addColumn<QByteArray>("px");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("readAsWindows1252");
+
+    // Eight rows: more than the first rows the delimiter is told by, so that both passes read
+    // past them.
+    QString readings = QStringLiteral("time\tTemp \u00b0C\tnote\r\n");
+    QString table = QStringLiteral("time\tlat\tlon\r\n");
+    for (int i = 0; i < 8; ++i) {
+        readings += QStringLiteral("2026-06-03T10:00:0%1Z\t18.%1\tcaf\u00e9\r\n").arg(i);
+        table += QStringLiteral("2026-06-03T10:00:0%1Z\t47.000%1\t8\r\n").arg(i);
+    }
+    const QByteArray nmea = nmeaLog(30);
+    const QStringList channel{QStringLiteral("--channel=temp \u00b0c")};
+    QTest::newRow("PX log in UTF-16LE")
+        << nmea << utf16WithByteOrderMark(readings) << channel << false;
+    QTest::newRow("PX log in UTF-16BE")
+        << nmea << utf16WithByteOrderMark(readings, true) << channel << false;
+    QTest::newRow("PX log in Windows-1252") << nmea << readings.toLatin1() << channel << true;
+    QTest::newRow("Windows-1252 channel directive")
+        << nmea << QString(QStringLiteral("# channel=Temp \u00b0C\r\n") + readings).toLatin1()
+        << QStringList{} << true;
+    QTest::newRow("GPS table in UTF-16LE")
+        << utf16WithByteOrderMark(table) << readings.toUtf8() << channel << false;
+    QTest::newRow("GPS table in UTF-16BE")
+        << utf16WithByteOrderMark(table, true) << readings.toUtf8() << channel << false;
+    QTest::newRow("NMEA log in UTF-16LE") << utf16WithByteOrderMark(QString::fromLatin1(nmea))
+                                          << readings.toUtf8() << channel << false;
+}
+
+// A spreadsheet's "Unicode Text" (UTF-16 with its byte order mark, tabs, CRLF) and a header
+// from an older Windows program: the names, values and the channel read as they were meant.
+void ConverterTest::logsAsSpreadsheetsSaveThem()
+{
+    QFETCH(QByteArray, gps);
+    QFETCH(QByteArray, px);
+    QFETCH(QStringList, options);
+    QFETCH(bool, readAsWindows1252);
+
+    QTemporaryDir dir;
+    const QString gpsPath = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gpsPath, gps));
+    QVERIFY(writeFile(pxPath, px));
+
+    const Run run = runConverter(options + QStringList{kmz, gpsPath, pxPath});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("Colouring the readings by \"Temp \u00b0C\"")),
+             qPrintable(run.output));
+    QCOMPARE(run.output.count(QStringLiteral("\n  The PX log is not UTF-8; read as "
+                                             "Windows-1252.\n")),
+             readAsWindows1252 ? 1 : 0);
+    const KmlDocument kml = parseKml(readZip(kmz).value(0).data);
+    QVERIFY2(kml.parsed, qPrintable(kml.error));
+    QCOMPARE(kml.readings.size(), 8);
+    const QMap<QString, QString> last{
+        {QStringLiteral("time"), QStringLiteral("2026-06-03T10:00:07Z")},
+        {QStringLiteral("Temp \u00b0C"), QStringLiteral("18.7")},
+        {QStringLiteral("note"), QStringLiteral("caf\u00e9")}};
+    QCOMPARE(kml.readings.last().data, last);
+    QCOMPARE(kml.readings.last().name,
+             QStringLiteral("Temp \u00b0C = 18.7 (2026-06-03 10:00:07 UTC)"));
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

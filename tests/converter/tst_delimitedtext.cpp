@@ -311,6 +311,18 @@ void DelimitedTextTest::secondPassEndsWhereTheFirstDid_data()
         << head + rows
         << head + rows + "# later\n" + QByteArray(3 << 20, 'x') + "\n2026-06-03T10:00:02Z,900\n"
         << QStringList{};
+    // The offsets of the text as it is decoded: the file's own are twice as far.
+    const QString utf16Rows = QString::fromLatin1(head + rows).replace(QLatin1Char('\n'), "\r\n");
+    QTest::newRow("rows appended to a log in UTF-16LE")
+        << utf16WithByteOrderMark(utf16Rows)
+        << utf16WithByteOrderMark(utf16Rows + "2026-06-03T10:00:02Z,900\r\n") << QStringList{};
+    QTest::newRow("last row completed in UTF-16LE")
+        << utf16WithByteOrderMark(utf16Rows + "2026-06-03T10:00:02Z,9")
+        << utf16WithByteOrderMark(utf16Rows + "2026-06-03T10:00:02Z,900\r\n") << QStringList{};
+    QTest::newRow("a row appended to a log in UTF-16BE without a last line end")
+        << utf16WithByteOrderMark(utf16Rows.chopped(2), true)
+        << utf16WithByteOrderMark(utf16Rows + "2026-06-03T10:00:02Z,900\r\n", true)
+        << QStringList{};
     // Written anew, shorter: more rows fit in the bytes the first pass read; as many rows as it
     // read are read.
     QTest::newRow("rewritten with shorter rows")

@@ -3,6 +3,7 @@
 #include "linereader.h"
 #include "pathtext.h"
 #include "pxlog.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,6 +17,11 @@ class TextInputsTest : public QObject {
 private slots:
     void linesWithACap_data();
     void linesWithACap();
+    void decodedLines_data();
+    void decodedLines();
+    void decodedTextSeeksBack();
+    void guessedEncodings_data();
+    void guessedEncodings();
     void uniqueNames_data();
     void uniqueNames();
     void twentyThousandEqualNames();
@@ -71,6 +77,132 @@ void TextInputsTest::linesWithACap()
         QCOMPARE(reader.next(line), LineReader::Result::End);
         QCOMPARE(reader.bytesConsumed(), qint64(input.size()));
     }
+}
+
+void TextInputsTest::decodedLines_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("encoding"); // a TextEncoding, or -1 for the one its start shows
+    // What each call gives in UTF-8, "number:line" or "number too long:first bytes", up to the
+    // end, with a cap of 8 bytes.
+    QTest::addColumn<QStringList>("lines");
+
+    const QString bom(QChar::ByteOrderMark);
+    QTest::newRow("UTF-16LE, CRLF") << utf16WithByteOrderMark(QStringLiteral("a\tb\r\ncd\r\n"))
+                                    << -1 << QStringList{"1:" + bom + "a\tb", "2:cd"};
+    QTest::newRow("UTF-16BE, last line without its line end")
+        << utf16WithByteOrderMark(QStringLiteral("ab\n\ncd"), true) << -1
+        << QStringList{"1:" + bom + "ab", "2:", "3:cd"};
+    // Each half of the pair in a block of its own, with the smallest blocks.
+    QTest::newRow("UTF-16LE, a character outside the first plane")
+        << utf16WithByteOrderMark(QStringLiteral("x\U0001F30D\nz")) << -1
+        << QStringList{QStringLiteral("1:") + bom + QStringLiteral("x\U0001F30D"), "2:z"};
+    // Five characters of two bytes each in UTF-8: over the cap, though ten bytes in UTF-16 too.
+    QTest::newRow("UTF-16LE, the cap in decoded bytes")
+        << utf16WithByteOrderMark(QStringLiteral("ab\n\u00e9\u00e9\u00e9\u00e9\u00e9\nc\n")) << -1
+        << QStringList{"1:" + bom + "ab", QStringLiteral("2 too long:\u00e9\u00e9\u00e9\u00e9"),
+                       "3:c"};
+    QTest::newRow("Windows-1252") << QByteArray("Temp \xb0"
+                                                "C\n\x80 5\n")
+                                  << int(TextEncoding::Windows1252)
+                                  << QStringList{QStringLiteral("1:Temp \u00b0C"),
+                                                 QStringLiteral("2:\u20ac 5")};
+}
+
+void TextInputsTest::decodedLines()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, encoding);
+    QFETCH(QStringList, lines);
+
+    for (const int blockSize : {1, 2, 3, 5, 64}) {
+        QBuffer buffer(&input);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const std::unique_ptr<LineReader> reader =
+            encoding < 0
+                ? std::make_unique<LineReader>(buffer, 8, blockSize)
+                : std::make_unique<LineReader>(buffer, TextEncoding(encoding), 8, blockSize);
+        // As bytes: QString::fromUtf8() would drop the byte order mark.
+        QByteArrayList got;
+        QByteArray line;
+        for (LineReader::Result result; (result = reader->next(line)) != LineReader::Result::End;) {
+            got.append(QByteArray::number(reader->lineNumber()) +
+                       (result == LineReader::Result::TooLong ? " too long:" : ":") + line);
+        }
+        QByteArrayList expected;
+        for (const QString &text : lines) {
+            expected.append(text.toUtf8());
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(reader->deviceBytesRead(), qint64(input.size()));
+    }
+}
+
+// The PX log's second pass: back to its first row, and no further than the first pass read,
+// by the decoded text's offsets.
+void TextInputsTest::decodedTextSeeksBack()
+{
+    QByteArray input = utf16WithByteOrderMark(QStringLiteral("h\u00e9ader\r\nrow 1\r\nrow 2\r\n"));
+    for (const int blockSize : {1, 3, 64}) {
+        QBuffer buffer(&input);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        LineReader reader(buffer, LineReader::longestLine, blockSize);
+        QByteArray line;
+        QCOMPARE(reader.next(line), LineReader::Result::Line);
+        const qint64 firstRow = reader.bytesConsumed();
+        QCOMPARE(firstRow, qint64(QByteArray("\xef\xbb\xbfh\xc3\xa9"
+                                             "ader\r\n")
+                                      .size()));
+        QCOMPARE(reader.next(line), LineReader::Result::Line);
+        const qint64 secondRow = reader.bytesConsumed();
+        QCOMPARE(reader.next(line), LineReader::Result::Line);
+        QCOMPARE(reader.next(line), LineReader::Result::End);
+
+        QVERIFY(reader.seek(firstRow, 1));
+        reader.setEnd(secondRow);
+        QCOMPARE(reader.next(line), LineReader::Result::Line);
+        QCOMPARE(line, QByteArray("row 1"));
+        QCOMPARE(reader.lineNumber(), qint64(2));
+        QCOMPARE(reader.next(line), LineReader::Result::End);
+
+        // Past the end, as a file cut shorter meanwhile leaves it: nothing more to read.
+        reader.setEnd(-1);
+        QVERIFY(reader.seek(input.size() * 2, 3));
+        QCOMPARE(reader.next(line), LineReader::Result::End);
+    }
+}
+
+void TextInputsTest::guessedEncodings_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("encoding");
+
+    QTest::newRow("ASCII") << QByteArray("time,cps\n") << int(TextEncoding::Utf8);
+    QTest::newRow("UTF-8") << QByteArray("Temp \xc2\xb0"
+                                         "C\n")
+                           << int(TextEncoding::Utf8);
+    // 64 KiB of a log may end within a character.
+    QTest::newRow("UTF-8 cut within a character") << QByteArray("Temp \xc2\xb0"
+                                                                "C\n\xe2\x82")
+                                                  << int(TextEncoding::Utf8);
+    QTest::newRow("UTF-8 with a stray byte")
+        << QByteArray("caf\xc3\xa9,\xff\n") << int(TextEncoding::Utf8);
+    QTest::newRow("Windows-1252") << QByteArray("Temp \xb0"
+                                                "C\n")
+                                  << int(TextEncoding::Windows1252);
+    QTest::newRow("UTF-16LE") << QByteArray("\xff\xfet\0", 4)
+                              << int(TextEncoding::Utf16LittleEndian);
+    QTest::newRow("UTF-16BE") << QByteArray("\xfe\xff\0t", 4) << int(TextEncoding::Utf16BigEndian);
+    QTest::newRow("UTF-8 byte order mark")
+        << QByteArray("\xef\xbb\xbft\n") << int(TextEncoding::Utf8);
+}
+
+void TextInputsTest::guessedEncodings()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(int, encoding);
+
+    QCOMPARE(int(guessedEncoding(start)), encoding);
 }
 
 void TextInputsTest::uniqueNames_data()

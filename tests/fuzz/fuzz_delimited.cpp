@@ -1,9 +1,11 @@
 // libFuzzer target: arbitrary bytes as a delimited-text log (directives, header and its names
 // made unique, rows, times, numbers), and a second pass after a rewind that must see the same
-// rows.
+// rows. Read in the encoding its start shows, as the PX log is: UTF-16 and Windows-1252 are
+// decoded on the way, the way back included.
 #include "delimitedlog.h"
 #include "linereader.h"
 #include "pxlog.h"
+#include "textencoding.h"
 #include "timeparse.h"
 
 #include <QBuffer>
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    LineReader lines(buffer, 4096, 1024);
+    LineReader lines(buffer, guessedEncoding(bytes.left(64 * 1024)), 4096, 1024);
     SkipLog skips(QStringLiteral("fuzz.txt"));
     DelimitedLog log(lines, skips);
     const auto onDirective = [](const CommentDirective &directive) {

@@ -8,5 +8,8 @@
 bool writeFile(const QString &path, const QByteArray &bytes);
 // Empty when the file cannot be read.
 QByteArray readFile(const QString &path);
+// `text` as a spreadsheet's "Unicode Text" writes it: UTF-16 after its byte order mark, in
+// either byte order.
+QByteArray utf16WithByteOrderMark(const QString &text, bool bigEndian = false);
 
 #endif
