@@ -436,7 +436,7 @@ GpsReadResult readNmea(GpsSource &source, Track &track)
             builder.addLine(data, size, number);
         }
         if (number % progressEvery == 0) {
-            source.progressAt(lines.bytesConsumed());
+            source.progressAt(lines.deviceBytesRead());
         }
     }
     if (!builder.finish(source.options().fallbackDay)) {

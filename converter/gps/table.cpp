@@ -296,7 +296,7 @@ GpsReadResult readTable(GpsSource &source, Track &track)
                                : std::nan("");
         track.add(Fix::at(*when, *lat, *lon, alt));
         if (row.lineNumber % progressEvery == 0) {
-            source.progressAt(lines.bytesConsumed());
+            source.progressAt(lines.deviceBytesRead());
         }
     };
     for (const DelimitedLog::Row &first : firstRows) {
