@@ -167,7 +167,7 @@ void TextInputsTest::decodedTextSeeksBack()
 
         // Past the end, as a file cut shorter meanwhile leaves it: nothing more to read.
         reader.setEnd(-1);
-        QVERIFY(reader.seek(input.size() * 2, 3));
+        QVERIFY(reader.seek(qint64{input.size()} * 2, 3));
         QCOMPARE(reader.next(line), LineReader::Result::End);
     }
 }
