@@ -158,7 +158,7 @@ QByteArray steadyTrack()
     const QDateTime start(QDate(2026, 6, 3), QTime(7, 50), Qt::UTC);
     for (int minute = 0; minute <= 320; ++minute) {
         table += QByteArray::number(47 + minute * 0.001, 'f', 7) + ",8.0000000," +
-                 start.addSecs(minute * 60).toString(Qt::ISODate).toUtf8() + '\n';
+                 start.addSecs(qint64{minute} * 60).toString(Qt::ISODate).toUtf8() + '\n';
     }
     return table;
 }
@@ -170,7 +170,8 @@ QByteArray pxLogOfClock(qint64 offsetMs, qint64 gainMs)
     QByteArray log = "# tz=+02:00\ntime,cps\n";
     const QDateTime eight(QDate(2026, 6, 3), QTime(8, 0), Qt::UTC);
     for (int n = -1; n <= 101; ++n) {
-        const QDateTime shown = eight.addMSecs(n * 180'000 + offsetMs + n * gainMs).addSecs(7200);
+        const QDateTime shown =
+            eight.addMSecs(qint64{n} * (180'000 + gainMs) + offsetMs).addSecs(7200);
         log += shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8() + ',' +
                QByteArray::number(n + 1) + '\n';
     }
