@@ -1833,6 +1833,13 @@ void ConverterTest::driftingClockFollowsSyncPoints()
                  "Time sync: the PX clock was 0.1 s behind GPS at 2026-06-03 07:57:00 UTC and "
                  "10.1 s ahead of GPS at 2026-06-03 13:03:00 UTC: it gains 2 s an hour"),
              qPrintable(drifting.run.output));
+    // The same points as lines of the PX log, read in its zone.
+    const ClockRun fromLog =
+        convertWithClock("# time-sync=2026-06-03 10:00:00@2026-06-03T08:00:00Z\n"
+                         "# time-sync=2026-06-03 15:00:10@2026-06-03T13:00:00Z\n" +
+                             pxLogOfClock(0, 100),
+                         {});
+    QCOMPARE(fromLog.coordinates, drifting.coordinates);
     // Without the points the same log is placed up to 10 s off.
     const ClockRun uncorrected = convertWithClock(pxLogOfClock(0, 100), {});
     QVERIFY(uncorrected.coordinates != exact.coordinates);
@@ -1878,6 +1885,11 @@ void ConverterTest::syncPointsRefused_data()
            "\"2026-06-03 15:00:00@2026-06-03T12:00:00Z\" (command line) are not in the same "
            "order on both clocks: the later PX time must have the later GPS time, or the "
            "correction would run backwards.";
+    QTest::newRow("PX time the log's rules cannot read")
+        << QStringList{"--time-sync=03/06/2026 10:00:00@2026-06-03T08:00:00Z"}
+        << "Error: The time-sync point \"03/06/2026 10:00:00@2026-06-03T08:00:00Z\" (command "
+           "line) gives a PX time that the PX log's own rules cannot read: write it as the log "
+           "writes its times, date included.";
     QTest::newRow("with an offset")
         << QStringList{"--time-sync=2026-06-03 10:00:00@2026-06-03T08:00:00Z", "--time-offset=1"}
         << "time-sync (command line) and time-offset (command line) both set the PX clock: "
