@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+constexpr double farOutside = 1e18;
+
+} // namespace
+
 ClockCorrection::ClockCorrection(std::vector<Point> syncPoints) : points(std::move(syncPoints))
 {
     if (points.size() == 1) {
@@ -47,5 +53,8 @@ TimeMs ClockCorrection::toGps(TimeMs px) const
     if (isConstant()) {
         return px + offset;
     }
-    return px + TimeMs(std::llround(differenceAt(px)));
+    // Points of a wild rate, far from a reading, would leave any TimeMs behind: such a time is
+    // kept far outside the years a time is written in, so that the reading is skipped.
+    const double gps = std::clamp(double(px) + differenceAt(px), -farOutside, farOutside);
+    return TimeMs(std::llround(gps));
 }

@@ -20,8 +20,8 @@ public:
     // `points` in order of their PX times, which are all different; one point is an offset.
     explicit ClockCorrection(std::vector<Point> points);
 
-    // The GPS time at PX time `px`. Readings come mostly in order, so the segment of the last
-    // call is tried first; no allocation.
+    // The GPS time at PX time `px`, within ±1e18 ms. Readings come mostly in order, so the segment
+    // of the last call is tried first; no allocation.
     TimeMs toGps(TimeMs px) const;
     // GPS time minus PX time at `px`, in milliseconds, without rounding.
     double differenceAt(TimeMs px) const;

@@ -53,6 +53,7 @@ class ClockCorrectionTest : public QObject {
 private slots:
     void gpsTimes();
     void differenceWithoutRounding();
+    void wildRateStaysInRange();
 };
 
 void ClockCorrectionTest::gpsTimes()
@@ -78,6 +79,16 @@ void ClockCorrectionTest::differenceWithoutRounding()
     QCOMPARE(correction.differenceAt(1), -1.0 / 1801);
     QVERIFY(!correction.isConstant());
     QVERIFY(ClockCorrection(Points{{1, 2}}).isConstant());
+}
+
+// A rate of a trillion, far from its points: a time no reading can be written at, not an
+// overflow.
+void ClockCorrectionTest::wildRateStaysInRange()
+{
+    const ClockCorrection correction(Points{{0, 0}, {1, 1'000'000'000'000}});
+    QVERIFY(!isWritableTime(correction.toGps(253'402'300'799'000)));
+    QVERIFY(!isWritableTime(correction.toGps(-62'135'596'800'000)));
+    QCOMPARE(correction.toGps(1), TimeMs{1'000'000'000'000});
 }
 
 QTEST_GUILESS_MAIN(ClockCorrectionTest)
