@@ -14,6 +14,7 @@
 #include "settings.h"
 #include "settingsfile.h"
 #include "settingwords.h"
+#include "syncpoints.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -216,6 +217,15 @@ StepError Conversion::surveyReadings()
     const TimeMs firstFix = track.isEmpty() ? 0 : track.points().front().time;
     const qint64 firstFixDay = firstFix / msPerDay - (firstFix % msPerDay < 0 ? 1 : 0);
     px.setDateSettings(options.dateOrder, options.gpsDay.value_or(firstFixDay));
+    if (!options.timeSync.isEmpty()) {
+        ClockCorrection clock;
+        if (StepError error = clockFromSyncPoints(
+                options.timeSync, sourceText(options.sources, QStringLiteral("time-sync")), px,
+                clock)) {
+            return error;
+        }
+        px.setClockCorrection(std::move(clock));
+    }
     if (const std::optional<QByteArray> undecided = px.timeWithoutDateOrder()) {
         return QStringLiteral("The dates of the PX log in column %1 can be read day first or "
                               "month first: none of their days is above 12 (the first is "
@@ -252,6 +262,9 @@ StepError Conversion::surveyReadings()
         report.line(encoding);
     }
     report.skipped(pxSkips);
+    if (const auto span = px.ownClockSpan(); span && !options.timeSync.isEmpty()) {
+        report.line(clockCorrectionLine(px.clockCorrection(), *span));
+    }
     if (survey.readings == 0) {
         return QStringLiteral("The PX log has no reading whose time could be read from column "
                               "%1. Times must look like 2026-06-03T10:15:05Z, 2026/06/03 "

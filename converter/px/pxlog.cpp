@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QString &error)
 {
@@ -32,7 +33,14 @@ bool PxLog::open(const QString &path, const DirectiveHandler &onDirective, QStri
 void PxLog::setTimeSettings(const ZoneChoice &zones, TimeMs timeOffset)
 {
     zone = LocalTimes(zones.forLog(log->zoneFromComment()));
-    offset = timeOffset;
+    clock = ClockCorrection(timeOffset);
+}
+
+std::optional<TimeMs> PxLog::readTime(const QByteArray &text) const
+{
+    LocalTimes ownZone = zone;
+    ownZone.restart();
+    return parseTimestamp(text, rules, ownZone);
 }
 
 void PxLog::setDateSettings(DateOrder order, std::optional<qint64> day)
@@ -151,13 +159,18 @@ bool PxLog::next(Reading &reading)
             }
             continue;
         }
-        if (!isWritableTime(*time + offset)) {
+        const TimeMs corrected = clock.toGps(*time);
+        if (!isWritableTime(corrected)) {
             if (countsSkips) {
                 skips.skip(row.lineNumber, SkipReason::TimeOutsideWritableYearsWithOffset);
             }
             continue;
         }
-        reading.time = *time + offset;
+        if (countsSkips) {
+            span = span ? std::pair{std::min(span->first, *time), std::max(span->second, *time)}
+                        : std::pair{*time, *time};
+        }
+        reading.time = corrected;
         reading.fields = std::move(row.fields);
         reading.lineNumber = row.lineNumber;
         return true;

@@ -1,6 +1,7 @@
 #ifndef PENDRIX_PXLOG_H
 #define PENDRIX_PXLOG_H
 
+#include "clockcorrection.h"
 #include "datazone.h"
 #include "delimitedlog.h"
 #include "textlogfile.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The PX log: a delimited-text log of timestamped readings. Every column but the time
 // column(s) is a channel. It is opened once: its head (the comments and the header) is read
@@ -18,7 +20,7 @@
 class PxLog {
 public:
     struct Reading {
-        TimeMs time = 0; // with the time offset applied
+        TimeMs time = 0; // with the clock correction applied
         QList<QByteArray> fields;
         qint64 lineNumber = 0;
     };
@@ -35,6 +37,15 @@ public:
     // `zones` gives the zone of times without one, together with the log's "# tz=" line; the
     // offset is added to every time. Both before the first reading.
     void setTimeSettings(const ZoneChoice &zones, TimeMs timeOffset);
+    // Sync points instead of the offset: after the date settings, as the points' PX times are
+    // read by the log's own rules (readTime).
+    void setClockCorrection(ClockCorrection correction) { clock = std::move(correction); }
+    const ClockCorrection &clockCorrection() const { return clock; }
+    // A time as the log writes it, read by its zone and date rules; nullopt when it cannot be.
+    std::optional<TimeMs> readTime(const QByteArray &text) const;
+    // The earliest and latest time of the readings on their own clock, once the first pass
+    // has read them all; nullopt before or without readings.
+    std::optional<std::pair<TimeMs, TimeMs>> ownClockSpan() const { return span; }
     // The log's own "# tz=" line: its zone, and the first line whose zone cannot be read.
     std::optional<DataZone> zoneFromLog() const { return log->zoneFromComment(); }
     std::optional<CommentDirective> unreadableZoneLine() const { return log->unreadableZoneLine(); }
@@ -78,7 +89,8 @@ private:
     TimeColumns timeColumns;
     LocalTimes zone{DataZone::utc()};
     TimestampRules rules;
-    TimeMs offset = 0;
+    ClockCorrection clock;
+    std::optional<std::pair<TimeMs, TimeMs>> span;
     std::optional<QByteArray> undecidedTime;
     std::optional<QByteArray> orderShownBy;
     QString path;

@@ -86,12 +86,18 @@ bool takeSettings(const QCommandLineParser &parser, CommandLine &result)
         if (!parser.isSet(name)) {
             continue;
         }
-        const SettingEntry entry{name, parser.value(name), {SettingSource::Kind::CommandLine}};
-        if (QString takes; !applySetting(entry, checked, takes)) {
-            result.error = badSettingMessage(entry, takes);
-            return false;
+        // A setting given again replaces its value, unless it is one that adds a value each
+        // time.
+        const QStringList values =
+            settingRepeats(name) ? parser.values(name) : QStringList{parser.value(name)};
+        for (const QString &value : values) {
+            const SettingEntry entry{name, value, {SettingSource::Kind::CommandLine}};
+            if (QString takes; !applySetting(entry, checked, takes)) {
+                result.error = badSettingMessage(entry, takes);
+                return false;
+            }
+            result.settings.append(entry);
         }
-        result.settings.append(entry);
     }
     if (const std::optional<QString> conflict = settingsConflict(checked)) {
         result.error = *conflict;

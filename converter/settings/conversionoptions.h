@@ -23,6 +23,8 @@ struct ConversionOptions {
     QString gpsPath;
     QString pxPath;
     TimeMs timeOffset = 0;
+    // Sync points "PX_TIME@GPS_TIME" as given: their PX times are read by the PX log's rules.
+    QStringList timeSync;
     MatchLimits limits;
     std::optional<DataZone> dataZone;
     QString channel;

@@ -47,7 +47,24 @@ struct Setting {
     // False when the value is bad; then `options` is as it was.
     std::function<bool(const QString &, ConversionOptions &)> apply;
     std::function<QString(const ConversionOptions &)> shown;
+    // For a setting that may be given more than once: forgets the values of a layer below,
+    // so that the points of one source replace another's rather than join them.
+    std::function<void(ConversionOptions &)> forget = nullptr;
 };
+
+// "PX_TIME@GPS_TIME": the PX time in some form a PX log writes (its own rules read it later),
+// the GPS time one of UTC unless it carries a zone.
+bool isSyncPoint(const QString &value)
+{
+    const QStringList sides = value.trimmed().split(QLatin1Char('@'));
+    if (sides.size() != 2) {
+        return false;
+    }
+    LocalTimes utc(DataZone::utc());
+    const TimestampRules anyOrder{DateOrder::DayFirst, std::nullopt};
+    return parseTimestamp(sides[0].trimmed().toUtf8(), anyOrder, utc).has_value() &&
+           parseTimestamp(sides[1].trimmed().toUtf8(), 0).has_value();
+}
 
 const std::vector<Setting> &settings()
 {
@@ -64,6 +81,29 @@ const std::vector<Setting> &settings()
          },
          [](const ConversionOptions &options) {
              return secondsText(options.timeOffset);
+         }},
+        {QStringLiteral("time-sync"), QStringLiteral("PX_TIME@GPS_TIME"),
+         QStringLiteral("The PX clock showed PX_TIME (read as the PX log's times are) when GPS "
+                        "time was GPS_TIME (UTC unless it carries a zone). Given again, it adds "
+                        "a point: one point shifts every PX time, two or more correct a "
+                        "drifting clock between them. In the settings file and the PX log each "
+                        "line adds a point; the command line's points replace the PX log's, "
+                        "which replace the file's. Not with time-offset."),
+         QStringLiteral("PX_TIME@GPS_TIME, dates included, such as "
+                        "2026-06-03T08:00:00@2026-06-03T06:00:04Z"),
+         QStringLiteral("time sync"),
+         [](const QString &value, ConversionOptions &options) {
+             if (!isSyncPoint(value)) {
+                 return false;
+             }
+             options.timeSync.append(value.trimmed());
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return options.timeSync.join(QStringLiteral(", "));
+         },
+         [](ConversionOptions &options) {
+             options.timeSync.clear();
          }},
         {QStringLiteral("max-gap"), QStringLiteral("SECONDS"),
          QStringLiteral("Widest gap between two fixes that readings are placed across, and "
@@ -278,6 +318,12 @@ QString settingValueName(const QString &name)
     return setting != nullptr ? setting->valueName : QString();
 }
 
+bool settingRepeats(const QString &name)
+{
+    const Setting *setting = settingNamed(name);
+    return setting != nullptr && setting->forget != nullptr;
+}
+
 QString settingHelp(const QString &name)
 {
     const Setting *setting = settingNamed(name);
@@ -291,7 +337,18 @@ bool applySetting(const SettingEntry &entry, ConversionOptions &options, QString
         takes.clear();
         return false;
     }
+    const auto before = options.sources.constFind(entry.name);
+    const bool otherLayer =
+        before != options.sources.constEnd() && before->kind != entry.source.kind;
+    ConversionOptions kept;
+    if (setting->forget && otherLayer) {
+        kept = options;
+        setting->forget(options);
+    }
     if (!setting->apply(entry.value, options)) {
+        if (setting->forget && otherLayer) {
+            options = kept;
+        }
         takes = setting->takes;
         return false;
     }
@@ -301,6 +358,12 @@ bool applySetting(const SettingEntry &entry, ConversionOptions &options, QString
 
 std::optional<QString> settingsConflict(const ConversionOptions &options)
 {
+    if (!options.timeSync.isEmpty() && options.sources.contains(QStringLiteral("time-offset"))) {
+        return QStringLiteral("time-sync (%1) and time-offset (%2) both set the PX clock: give "
+                              "one of them. A single time-sync point is an offset.")
+            .arg(sourceText(options.sources, QStringLiteral("time-sync")),
+                 sourceText(options.sources, QStringLiteral("time-offset")));
+    }
     if (options.colors.scale == ColorScale::Log && options.colors.range &&
         !(options.colors.range->first > 0)) {
         return QStringLiteral("scale=log (%1) needs a range whose minimum is above 0, but range "

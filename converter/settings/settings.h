@@ -12,6 +12,8 @@
 const QStringList &settingNames();
 // The placeholder of a setting's value in help and advice: "SECONDS", "MIN:MAX".
 QString settingValueName(const QString &name);
+// Whether a setting may be given more than once, each time adding a value (time-sync).
+bool settingRepeats(const QString &name);
 // One line of help for a setting.
 QString settingHelp(const QString &name);
 

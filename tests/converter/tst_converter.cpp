@@ -151,6 +151,56 @@ QByteArray ggaOnly(const QByteArray &log)
     return gga;
 }
 
+// Fixes each minute from 07:50 to 13:10 UTC, moving 0.001° north a minute from 47 N 8 E.
+QByteArray steadyTrack()
+{
+    QByteArray table = "Latitude,Longitude,Timestamp\n";
+    const QDateTime start(QDate(2026, 6, 3), QTime(7, 50), Qt::UTC);
+    for (int minute = 0; minute <= 320; ++minute) {
+        table += QByteArray::number(47 + minute * 0.001, 'f', 7) + ",8.0000000," +
+                 start.addSecs(qint64{minute} * 60).toString(Qt::ISODate).toUtf8() + '\n';
+    }
+    return table;
+}
+
+// Readings each 3 minutes from 07:57 to 13:03 UTC, written in +02:00 by a clock that is
+// `offsetMs` ahead at 08:00 and gains `gainMs` a reading from there.
+QByteArray pxLogOfClock(qint64 offsetMs, qint64 gainMs)
+{
+    QByteArray log = "# tz=+02:00\ntime,cps\n";
+    const QDateTime eight(QDate(2026, 6, 3), QTime(8, 0), Qt::UTC);
+    for (int n = -1; n <= 101; ++n) {
+        const QDateTime shown =
+            eight.addMSecs(qint64{n} * (180'000 + gainMs) + offsetMs).addSecs(7200);
+        log += shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8() + ',' +
+               QByteArray::number(n + 1) + '\n';
+    }
+    return log;
+}
+
+struct ClockRun {
+    Run run;
+    QVector<ZipEntry> entries;
+    QStringList coordinates;
+};
+
+ClockRun convertWithClock(const QByteArray &px, const QStringList &options)
+{
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.csv"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    ClockRun result;
+    if (!writeFile(gps, steadyTrack()) || !writeFile(pxPath, px)) {
+        return result;
+    }
+    result.run = runConverter(options + QStringList{kmz, gps, pxPath});
+    const KmzReadBack back = readBack(kmz);
+    result.entries = back.entries;
+    result.coordinates = back.coordinates;
+    return result;
+}
+
 } // namespace
 
 class ConverterTest : public QObject {
@@ -192,6 +242,10 @@ private slots:
     void noQtWarningWithoutRuntimeDirectory();
     void logsAsSpreadsheetsSaveThem_data();
     void logsAsSpreadsheetsSaveThem();
+    void driftingClockFollowsSyncPoints();
+    void oneSyncPointIsTheOffset();
+    void syncPointsRefused_data();
+    void syncPointsRefused();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -1755,6 +1809,102 @@ void ConverterTest::logsAsSpreadsheetsSaveThem()
     QCOMPARE(kml.readings.last().data, last);
     QCOMPARE(kml.readings.last().name,
              QStringLiteral("Temp \u00b0C = 18.7 (2026-06-03 10:00:07 UTC)"));
+}
+
+// A clock that gains 10 s in 5 h, set right at 08:00 and read at 13:00:10 when GPS showed
+// 13:00:00: its readings land where those of an exact clock do, before, between and after
+// the points.
+void ConverterTest::driftingClockFollowsSyncPoints()
+{
+    const ClockRun exact = convertWithClock(pxLogOfClock(0, 0), {});
+    const ClockRun drifting = convertWithClock(
+        pxLogOfClock(0, 100), {"--time-sync=2026-06-03 10:00:00@2026-06-03T08:00:00Z",
+                               "--time-sync=2026-06-03 15:00:10@2026-06-03T13:00:00Z"});
+    QVERIFY2(exact.run.exitCode == 0, qPrintable(exact.run.output));
+    QVERIFY2(drifting.run.exitCode == 0, qPrintable(drifting.run.output));
+    QCOMPARE(exact.coordinates.size(), 103);
+    QCOMPARE(drifting.coordinates.size(), exact.coordinates.size());
+    for (int i = 0; i < exact.coordinates.size(); ++i) {
+        const double want = exact.coordinates[i].section(QLatin1Char(','), 1).toDouble();
+        const double got = drifting.coordinates[i].section(QLatin1Char(','), 1).toDouble();
+        QVERIFY2(std::abs(got - want) <= 1e-6, qPrintable(drifting.coordinates[i]));
+    }
+    QVERIFY2(drifting.run.output.contains(
+                 "Time sync: the PX clock was 0.1 s behind GPS at 2026-06-03 07:57:00 UTC and "
+                 "10.1 s ahead of GPS at 2026-06-03 13:03:00 UTC: it gains 2 s an hour"),
+             qPrintable(drifting.run.output));
+    // The same points as lines of the PX log, read in its zone.
+    const ClockRun fromLog =
+        convertWithClock("# time-sync=2026-06-03 10:00:00@2026-06-03T08:00:00Z\n"
+                         "# time-sync=2026-06-03 15:00:10@2026-06-03T13:00:00Z\n" +
+                             pxLogOfClock(0, 100),
+                         {});
+    QCOMPARE(fromLog.coordinates, drifting.coordinates);
+    // Without the points the same log is placed up to 10 s off.
+    const ClockRun uncorrected = convertWithClock(pxLogOfClock(0, 100), {});
+    QVERIFY(uncorrected.coordinates != exact.coordinates);
+}
+
+// One point is the offset it gives: the same KMZ, byte for byte in every entry.
+void ConverterTest::oneSyncPointIsTheOffset()
+{
+    const QByteArray px = pxLogOfClock(-4000, 0);
+    const ClockRun synced =
+        convertWithClock(px, {"--time-sync=2026-06-03 10:00:00@2026-06-03T08:00:04Z"});
+    const ClockRun offset = convertWithClock(px, {"--time-offset=4"});
+    QVERIFY2(synced.run.exitCode == 0, qPrintable(synced.run.output));
+    QVERIFY2(offset.run.exitCode == 0, qPrintable(offset.run.output));
+    QVERIFY2(synced.run.output.contains(
+                 "Time sync: the PX clock was 4.0 s behind GPS at 2026-06-03 07:57:00 UTC\n"),
+             qPrintable(synced.run.output));
+    QCOMPARE(synced.entries.size(), offset.entries.size());
+    QVERIFY(!synced.entries.isEmpty());
+    for (int i = 0; i < synced.entries.size(); ++i) {
+        QCOMPARE(synced.entries[i].name, offset.entries[i].name);
+        QVERIFY2(synced.entries[i].data == offset.entries[i].data,
+                 qPrintable(synced.entries[i].name));
+    }
+}
+
+// Points that cannot make a correction, found once the PX log's zone reads them.
+void ConverterTest::syncPointsRefused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("same PX time")
+        << QStringList{"--time-sync=2026-06-03 10:00:00@2026-06-03T08:00:00Z",
+                       "--time-sync=2026-06-03T08:00:00Z@2026-06-03T08:00:05Z"}
+        << "Error: The time-sync points \"2026-06-03 10:00:00@2026-06-03T08:00:00Z\" and "
+           "\"2026-06-03T08:00:00Z@2026-06-03T08:00:05Z\" (command line) give the same PX time: "
+           "each point needs a PX time of its own.";
+    QTest::newRow("clocks in opposite order")
+        << QStringList{"--time-sync=2026-06-03 15:00:00@2026-06-03T12:00:00Z",
+                       "--time-sync=2026-06-03 10:00:00@2026-06-03T13:00:00Z"}
+        << "Error: The time-sync points \"2026-06-03 10:00:00@2026-06-03T13:00:00Z\" and "
+           "\"2026-06-03 15:00:00@2026-06-03T12:00:00Z\" (command line) are not in the same "
+           "order on both clocks: the later PX time must have the later GPS time, or the "
+           "correction would run backwards.";
+    QTest::newRow("PX time the log's rules cannot read")
+        << QStringList{"--time-sync=03/06/2026 10:00:00@2026-06-03T08:00:00Z"}
+        << "Error: The time-sync point \"03/06/2026 10:00:00@2026-06-03T08:00:00Z\" (command "
+           "line) gives a PX time that the PX log's own rules cannot read: write it as the log "
+           "writes its times, date included.";
+    QTest::newRow("with an offset")
+        << QStringList{"--time-sync=2026-06-03 10:00:00@2026-06-03T08:00:00Z", "--time-offset=1"}
+        << "time-sync (command line) and time-offset (command line) both set the PX clock: "
+           "give one of them.";
+}
+
+void ConverterTest::syncPointsRefused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+
+    const ClockRun refused = convertWithClock(pxLogOfClock(0, 0), options);
+    QVERIFY2(refused.run.exitCode != 0, qPrintable(refused.run.output));
+    QVERIFY2(refused.run.output.contains(message), qPrintable(refused.run.output));
+    QVERIFY(refused.entries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

@@ -103,6 +103,25 @@ std::vector<OptionCase> optionCases()
     row("offset of nan seconds", {"--time-offset=-0:0:nan"}, offsetTakes);
     row("offset left empty", {"--time-offset="}, offsetTakes);
 
+    const QString syncTakes =
+        QStringLiteral("--time-sync takes PX_TIME@GPS_TIME, dates included, such as "
+                       "2026-06-03T08:00:00@2026-06-03T06:00:04Z.");
+    row("sync point", {"--time-sync=2026-06-03 08:00:00@2026-06-03T06:00:04Z"},
+        "time sync 2026-06-03 08:00:00@2026-06-03T06:00:04Z (command line)");
+    row("sync points given again add up",
+        {"--time-sync=2026-06-03T08:00:00@2026-06-03T08:00:04Z",
+         "--time-sync=03.06.2026 13:00:00@2026-06-03T15:00:11+02:00"},
+        "time sync 2026-06-03T08:00:00@2026-06-03T08:00:04Z, 03.06.2026 "
+        "13:00:00@2026-06-03T15:00:11+02:00 (command line)");
+    row("sync point without its GPS time", {"--time-sync=2026-06-03T08:00:00"}, syncTakes);
+    row("sync point of two @", {"--time-sync=2026-06-03T08:00:00@@2026-06-03T08:00:04Z"},
+        syncTakes);
+    row("sync point of words", {"--time-sync=now@later"}, syncTakes);
+    row("sync point with an offset",
+        {"--time-sync=2026-06-03T08:00:00@2026-06-03T08:00:04Z", "--time-offset=4"},
+        "time-sync (command line) and time-offset (command line) both set the PX clock: give one "
+        "of them. A single time-sync point is an offset.");
+
     const QString gapTakes = QStringLiteral("--max-gap takes a number of seconds, 0 or more.");
     row("gap", {"--max-gap=600"}, "max gap 600 s (command line)");
     row("gap of 0", {"--max-gap=0"}, "max gap 0 s (command line)");
@@ -243,6 +262,30 @@ void SettingsTest::whereSettingsComeFrom_data()
         << QByteArray("time-offset=5\nbands=4\n") << QByteArray("# time-offset=7\n")
         << QStringList{"--time-offset=00:00:09"}
         << "time offset 9 s (command line)\nbands 4 (PendrixToKMZ.ini line 2)";
+    // Each line adds a point; a place's points replace those of a place below it.
+    QTest::newRow("sync points of the settings file, line by line")
+        << QByteArray("time-sync=2026-06-03T08:00:00@2026-06-03T08:00:04Z\n"
+                      "time-sync=2026-06-03T13:00:00@2026-06-03T13:00:11Z\n")
+        << QByteArray() << QStringList{}
+        << "time sync 2026-06-03T08:00:00@2026-06-03T08:00:04Z, "
+           "2026-06-03T13:00:00@2026-06-03T13:00:11Z (PendrixToKMZ.ini line 2)";
+    QTest::newRow("sync points of the PX log replace the file's")
+        << QByteArray("time-sync=2026-06-03T08:00:00@2026-06-03T08:00:04Z\n")
+        << QByteArray("# time-sync=2026-06-03T09:00:00@2026-06-03T09:00:01Z\n"
+                      "# time-sync=2026-06-03T10:00:00@2026-06-03T10:00:02Z\n")
+        << QStringList{}
+        << "time sync 2026-06-03T09:00:00@2026-06-03T09:00:01Z, "
+           "2026-06-03T10:00:00@2026-06-03T10:00:02Z (PX log line 2)";
+    QTest::newRow("sync point of the command line replaces the PX log's")
+        << QByteArray("time-sync=2026-06-03T08:00:00@2026-06-03T08:00:04Z\n")
+        << QByteArray("# time-sync=2026-06-03T09:00:00@2026-06-03T09:00:01Z\n")
+        << QStringList{"--time-sync=2026-06-03T11:00:00@2026-06-03T11:00:03Z"}
+        << "time sync 2026-06-03T11:00:00@2026-06-03T11:00:03Z (command line)";
+    QTest::newRow("sync point of the PX log against an offset of the file")
+        << QByteArray("time-offset=3\n")
+        << QByteArray("# time-sync=2026-06-03T09:00:00@2026-06-03T09:00:01Z\n") << QStringList{}
+        << "time-sync (PX log line 1) and time-offset (PendrixToKMZ.ini line 1) both set the PX "
+           "clock: give one of them. A single time-sync point is an offset.";
     QTest::newRow("names that are no setting")
         << QByteArray("colour=red\n") << QByteArray("# serial=0042\n# tz=+02:00\n# Serial=7\n")
         << QStringList{}
