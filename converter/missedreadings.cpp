@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr TimeMs msPerMinute = 60 * 1000;
-constexpr TimeMs msPerDayHere = 24 * 60 * msPerMinute;
+constexpr TimeMs msPerMinute = TimeMs(60) * 1000;
+constexpr TimeMs msPerDayHere = TimeMs(24) * 60 * msPerMinute;
 
 // "+02:00", "-05:30": as a zone setting takes it.
 QString zoneValue(TimeMs ms)
@@ -53,11 +53,11 @@ QString missedReadingsHint(const PxSurvey &survey, const std::vector<Fix> &fixes
 {
     const bool mostOutside = (survey.beforeTrack + survey.afterTrack) * 2 > survey.readings;
     if (survey.readings == 0 || (!mostOutside && survey.matched > 0)) {
-        return QString();
+        return {};
     }
     const std::optional<ClockShift> found = likelyClockShift(survey.sample.times(), fixes, limits);
     if (!found) {
-        return QString();
+        return {};
     }
     // A zone is what the times lacked when it is less than a day; the rest is whole days.
     TimeMs zonePart = found->shift % msPerDayHere;

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr TimeMs halfHour = 30 * 60 * 1000;
-constexpr TimeMs day = 24 * 60 * 60 * 1000;
+constexpr TimeMs halfHour = TimeMs(30) * 60 * 1000;
+constexpr TimeMs day = TimeMs(24) * 60 * 60 * 1000;
 constexpr int mostHalfHours = 28;
 constexpr int mostDays = 7;
 

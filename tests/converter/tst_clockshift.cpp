@@ -7,7 +7,8 @@
 namespace {
 
 constexpr TimeMs second = 1000;
-constexpr TimeMs hour = 3600 * second;
+constexpr TimeMs minute = 60 * second;
+constexpr TimeMs hour = 60 * minute;
 constexpr TimeMs day = 24 * hour;
 constexpr TimeMs eight = 20607 * day + 8 * hour; // 2026-06-03 08:00:00 UTC
 
@@ -17,7 +18,7 @@ std::vector<Fix> track()
 {
     std::vector<Fix> fixes;
     for (TimeMs time = eight; time <= eight + 2 * hour; time += 10 * second) {
-        if (time <= eight + hour || time >= eight + hour + 10 * 60 * second) {
+        if (time <= eight + hour || time >= eight + hour + 10 * minute) {
             fixes.push_back(Fix::at(time, 47.0, 8.0, 400.0));
         }
     }
@@ -51,8 +52,8 @@ void ClockShiftTest::shiftFound_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<qint64>("shift");
 
-    const TimeMs from = eight + 10 * 60 * second;
-    const TimeMs to = eight + 110 * 60 * second;
+    const TimeMs from = eight + 10 * minute;
+    const TimeMs to = eight + 110 * minute;
     const TimeMs every = 30 * second;
     QTest::newRow("local time at +02:00 read as UTC")
         << readings(from + 2 * hour, to + 2 * hour, every) << true << qint64(-2 * hour);
@@ -65,7 +66,7 @@ void ClockShiftTest::shiftFound_data()
         << readings(from + day + 2 * hour, to + day + 2 * hour, every) << true
         << qint64(-day - 2 * hour);
     QTest::newRow("spanning hours the track does not")
-        << readings(eight - 8 * hour, eight + 16 * hour, 60 * second) << false << qint64(0);
+        << readings(eight - 8 * hour, eight + 16 * hour, minute) << false << qint64(0);
     QTest::newRow("already on the track") << readings(from, to, every) << false << qint64(0);
     QTest::newRow("ten days off") << readings(from + 10 * day, to + 10 * day, every) << false
                                   << qint64(0);
@@ -90,7 +91,9 @@ void ClockShiftTest::shiftFound()
     // What the search counts is what matching each shifted time places, gap and ends included.
     qint64 placed = 0;
     for (const TimeMs time : times) {
-        placed += matchTime(fixes, time + shift, limits).outcome == MatchOutcome::Matched;
+        if (matchTime(fixes, time + shift, limits).outcome == MatchOutcome::Matched) {
+            ++placed;
+        }
     }
     QCOMPARE(result->placed, placed);
     QVERIFY(placed < qint64(times.size())); // the gap leaves some out
