@@ -761,6 +761,12 @@ void ConverterTest::clockSetWrongGetsAHint_data()
         << QStringList{"--data-tz=+00:00"} << 1
         << "Moved 1 h earlier, 3 of 3 readings would fall on it: is the PX log's zone right? Set "
            "`time-offset=-3600`";
+    QTest::newRow("most readings after the track, one on it")
+        << QByteArray("time,cps\n2026-06-03 10:00:05,1\n2026-06-03 12:00:05,2\n"
+                      "2026-06-03 12:00:15,3\n2026-06-03 12:00:25,4\n")
+        << QStringList{} << 0
+        << "Most readings miss the GPS track. Moved 2 h earlier, 3 of 4 readings would fall on "
+           "it: is the PX log in local time? Add a line `# tz=+02:00` at its top";
     QByteArray allDay("time,cps\n");
     for (int hour = 0; hour < 24; ++hour) {
         if (hour != 10) {
