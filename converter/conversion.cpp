@@ -8,6 +8,7 @@
 #include "kmlwriter.h"
 #include "kmzimages.h"
 #include "kmzwriter.h"
+#include "missedreadings.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
@@ -298,6 +299,11 @@ StepError Conversion::checkPlaced()
         text += QStringLiteral("; not placed: ") + unmatched.join(QStringLiteral(", "));
     }
     report.line(text);
+    const bool zoneGiven = px.zoneFromLog() || options.dataZone;
+    if (const QString hint = missedReadingsHint(survey, track.points(), options.limits, zoneGiven);
+        !hint.isEmpty()) {
+        report.line(hint);
+    }
     if (survey.matched > 0) {
         return std::nullopt;
     }

@@ -9,6 +9,7 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
     ++readings;
     first = qMin(first, reading.time);
     last = qMax(last, reading.time);
+    sample.add(reading.time);
     switch (outcome) {
     case MatchOutcome::Matched:
         ++matched;

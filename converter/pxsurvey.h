@@ -1,6 +1,7 @@
 #ifndef PENDRIX_PXSURVEY_H
 #define PENDRIX_PXSURVEY_H
 
+#include "clockshift.h"
 #include "matcher.h"
 #include "pxlog.h"
 
@@ -32,6 +33,7 @@ struct PxSurvey {
     TimeMs first = std::numeric_limits<TimeMs>::max();
     TimeMs last = std::numeric_limits<TimeMs>::min();
     std::vector<ChannelStats> channels; // one per column of the log
+    TimeSample sample;                  // of the readings' times, for a clock set wrong
 
     // Counts one reading of `log` and where it fell on the track; the ranges of its values
     // grow only with the readings that were placed.

@@ -212,6 +212,8 @@ private slots:
     void readingsAndOptions();
     void failuresLeaveNoTrace_data();
     void failuresLeaveNoTrace();
+    void clockSetWrongGetsAHint_data();
+    void clockSetWrongGetsAHint();
     void wrongUsage_data();
     void wrongUsage();
     void gpsFormatsListedInHelpAndDocs();
@@ -786,6 +788,75 @@ void ConverterTest::failuresLeaveNoTrace()
     QCOMPARE(readFile(oldKmz), QByteArray("earlier result"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
+}
+
+void ConverterTest::clockSetWrongGetsAHint_data()
+{
+    QTest::addColumn<QByteArray>("px");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("hint"); // empty: none
+
+    QTest::newRow("local time without a zone line")
+        << QByteArray("time,cps\n2026-06-03 12:00:05,1\n2026-06-03 12:00:15,2\n") << QStringList{}
+        << 1
+        << "No reading falls on the GPS track. Moved 2 h earlier, 2 of 2 readings would fall on "
+           "it: is the PX log in local time? Add a line `# tz=+02:00` at its top, or set "
+           "`data-tz=+02:00`.";
+    QTest::newRow("the instrument's date a day behind")
+        << QByteArray("time,cps\n2026-06-02T10:00:05Z,1\n2026-06-02T10:00:15Z,2\n") << QStringList{}
+        << 1
+        << "No reading falls on the GPS track. Moved 1 day later, 2 of 2 readings would fall on "
+           "it: is the instrument's date off? Set `time-offset=86400` (or a line "
+           "`# time-offset=86400` at the top of the PX log).";
+    QTest::newRow("a zone given, and off by an hour")
+        << QByteArray("time,cps\n2026-06-03 11:00:05,1\n2026-06-03 11:00:15,2\n"
+                      "2026-06-03 11:00:25,3\n")
+        << QStringList{"--data-tz=+00:00"} << 1
+        << "Moved 1 h earlier, 3 of 3 readings would fall on it: is the PX log's zone right? Set "
+           "`time-offset=-3600`";
+    QTest::newRow("most readings after the track, one on it")
+        << QByteArray("time,cps\n2026-06-03 10:00:05,1\n2026-06-03 12:00:05,2\n"
+                      "2026-06-03 12:00:15,3\n2026-06-03 12:00:25,4\n")
+        << QStringList{} << 0
+        << "Most readings miss the GPS track. Moved 2 h earlier, 3 of 4 readings would fall on "
+           "it: is the PX log in local time? Add a line `# tz=+02:00` at its top";
+    QByteArray allDay("time,cps\n");
+    for (int hour = 0; hour < 24; ++hour) {
+        if (hour != 10) {
+            allDay +=
+                "2026-06-03T" + QByteArray::number(hour).rightJustified(2, '0') + ":00:05Z,1\n";
+        }
+    }
+    QTest::newRow("readings over hours the track does not span")
+        << allDay << QStringList{} << 1 << QString();
+    QTest::newRow("readings on the track")
+        << QByteArray("time,cps\n2026-06-03T10:00:05Z,1\n2026-06-03T12:00:05Z,2\n") << QStringList{}
+        << 0 << QString();
+}
+
+// Only advice: the run ends as it would without it.
+void ConverterTest::clockSetWrongGetsAHint()
+{
+    QFETCH(QByteArray, px);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, hint);
+
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    QVERIFY(writeFile(pxPath, px));
+
+    const Run run =
+        runConverter(options + QStringList{dir.filePath(QStringLiteral("out.kmz")), gps, pxPath});
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
+    if (hint.isEmpty()) {
+        QVERIFY2(!run.output.contains(QStringLiteral("would fall on it")), qPrintable(run.output));
+    } else {
+        QVERIFY2(run.output.contains(hint), qPrintable(run.output));
+    }
 }
 
 void ConverterTest::wrongUsage_data()
