@@ -239,6 +239,22 @@ DateOrder orderShown(const DateFields &date)
     return date.second > 12 ? DateOrder::MonthFirst : DateOrder::Unknown;
 }
 
+// Whether the fields make a time of day, with 24:00:00 ending the day (xsd:dateTime and ISO
+// 8601 allow it, and it counts on as the next day's midnight); a leap second becomes the last
+// moment of its minute, so that the fixes around it stay in order.
+bool settleClock(int hour, int minute, int &second, int &ms, bool zeroFraction)
+{
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && zeroFraction;
+    if ((hour > 23 && !endOfDay) || minute > 59 || second > 60) {
+        return false;
+    }
+    if (second == 60) {
+        second = 59;
+        ms = 999;
+    }
+    return true;
+}
+
 // The forms beyond the Log form's: see parseTimestamp().
 std::optional<TimeMs> parseLocalForms(std::string_view text, const TimestampRules &rules,
                                       LocalTimes &zone)
@@ -317,13 +333,8 @@ std::optional<TimeMs> parseLocalForms(std::string_view text, const TimestampRule
         hour = hour % 12 + (pm ? 12 : 0);
         scan.skipSpaces();
     }
-    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && zeroFraction;
-    if ((hour > 23 && !endOfDay) || minute > 59 || second > 60) {
+    if (!settleClock(hour, minute, second, ms, zeroFraction)) {
         return std::nullopt;
-    }
-    if (second == 60) {
-        second = 59;
-        ms = 999;
     }
     const TimeMs local = days * msPerDay + ((hour * 60 + minute) * 60 + second) * TimeMs{1000} + ms;
     TimeMs time = 0;
@@ -413,16 +424,8 @@ std::optional<TimeMs> parseDateTime(std::string_view text, DateTimeForm form, Lo
     } else if (!log) {
         return std::nullopt;
     }
-    // 24:00:00 ends the day: xsd:dateTime and ISO 8601 allow it, and it counts on as the next
-    // day's midnight.
-    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && zeroFraction;
-    if ((hour > 23 && !endOfDay) || minute > 59 || second > 60) {
+    if (!settleClock(hour, minute, second, ms, zeroFraction)) {
         return std::nullopt;
-    }
-    // A leap second as the last moment of its minute: the fixes around it stay in order.
-    if (second == 60) {
-        second = 59;
-        ms = 999;
     }
     if (log) {
         scan.skipSpaces();
