@@ -8,6 +8,7 @@
 #include "kmlwriter.h"
 #include "kmzimages.h"
 #include "kmzwriter.h"
+#include "logroles.h"
 #include "missedreadings.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
@@ -16,6 +17,7 @@
 #include "settingsfile.h"
 #include "settingwords.h"
 #include "syncpoints.h"
+#include "usablepaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,15 @@ QString readingName(TimeMs time, const QString &channelName, const QByteArray &v
     return name;
 }
 
+// A map viewer that shows the file keeps it from being replaced, on Windows.
+QString kmzInUseMessage(const QString &kmzPath)
+{
+    return QStringLiteral("The KMZ file %1 is open in another program (a map viewer?), which "
+                          "keeps it from being replaced. Close it there, or choose another name "
+                          "for the KMZ, and try again.")
+        .arg(shown(kmzPath));
+}
+
 // What ends a step of the conversion, if anything does: the error the user reads.
 using StepError = std::optional<QString>;
 
@@ -55,6 +66,7 @@ public:
 
 private:
     StepError checkPaths();
+    StepError checkLogRoles();
     StepError gatherSettings();
     StepError openKmz();
     StepError readGps();
@@ -97,9 +109,10 @@ Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &
 StepError Conversion::run()
 {
     for (const auto step :
-         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
-          &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
-          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::writeKmz}) {
+         {&Conversion::checkPaths, &Conversion::checkLogRoles, &Conversion::gatherSettings,
+          &Conversion::openKmz, &Conversion::readGps, &Conversion::surveyReadings,
+          &Conversion::checkPlaced, &Conversion::chooseChannel, &Conversion::chooseColors,
+          &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }
@@ -135,6 +148,12 @@ StepError Conversion::checkPaths()
             .arg(shown(options.kmzPath));
     }
     return std::nullopt;
+}
+
+// Before either log is read in a role it may not have.
+StepError Conversion::checkLogRoles()
+{
+    return logRolesError(options.gpsPath, options.pxPath);
 }
 
 // The settings in force: the command line's, then the PX log's directives, then the
@@ -187,6 +206,9 @@ StepError Conversion::openKmz()
 {
     if (archive.open()) {
         return std::nullopt;
+    }
+    if (archive.targetInUse()) {
+        return kmzInUseMessage(options.kmzPath);
     }
     return QStringLiteral("The KMZ file %1 cannot be written: %2. Choose a file in a folder you "
                           "can write to.")
@@ -411,6 +433,9 @@ StepError Conversion::writeKmz()
     if (!why && !archive.commit()) {
         why = QString(); // the archive's own reason
     }
+    if (why && archive.targetInUse()) {
+        return kmzInUseMessage(options.kmzPath);
+    }
     if (why) {
         return QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
                               "the free space and try again.")
@@ -502,7 +527,15 @@ StepError Conversion::addImage(const char *path, const QByteArray &png)
 ExitCode convert(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
                  Report &report)
 {
-    Conversion conversion(paths, commandLine, report);
+    const UsablePaths usable = usablePaths(paths, QDir::homePath());
+    for (const QString &note : usable.notes) {
+        report.line(note);
+    }
+    if (usable.error) {
+        report.error(*usable.error);
+        return ConversionFailed;
+    }
+    Conversion conversion(usable.paths, commandLine, report);
     if (const StepError error = conversion.run()) {
         report.error(*error);
         return ConversionFailed;

@@ -1,9 +1,12 @@
 #include "commandline.h"
+#include "consoleoutput.h"
 #include "conversion.h"
 #include "gpslog.h"
 #include "pathtext.h"
 #include "report.h"
+#include "runheader.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <csignal>
@@ -90,11 +93,18 @@ int main(int argc, char *argv[])
     }
 #endif
 
-    QFile standardOutput;
-    standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    Report report(&standardOutput);
+    const std::unique_ptr<QIODevice> standardOutput = openStandardOutput();
+    Report report(standardOutput.get());
 
     const CommandLine commandLine = parseCommandLine(arguments, gpsFormatList());
+    // A run's output starts with a line of its own: the window's pane keeps every run's output,
+    // one after the other. Help and the version are answers, not runs.
+    if (commandLine.action == CommandLine::Action::Convert ||
+        commandLine.action == CommandLine::Action::Fail) {
+        report.line(runHeaderLine(QGuiApplication::applicationName(),
+                                  QGuiApplication::applicationVersion(),
+                                  QDateTime::currentDateTime()));
+    }
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
         for (const QString &line : commandLine.helpText.split(QLatin1Char('\n'))) {
@@ -105,9 +115,10 @@ int main(int argc, char *argv[])
         report.line(QStringLiteral("PendrixToKMZ.exe %1").arg(QStringLiteral(PENDRIX_VERSION)));
         return Converted;
     case CommandLine::Action::Fail:
-        report.error(commandLine.error);
-        report.line(QStringLiteral("Usage: PendrixToKMZ.exe [options] KMZ GPS_LOG PX_LOG "
-                                   "(--help for the options)"));
+        // The last line of a failed run is its error, with what to do.
+        report.error(commandLine.error +
+                     QStringLiteral(" Usage: PendrixToKMZ.exe [options] KMZ GPS_LOG PX_LOG "
+                                    "(--help for the options)."));
         return WrongUsage;
     case CommandLine::Action::Convert:
         break;

@@ -137,6 +137,20 @@ QString gpsFormatList()
     return names.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last;
 }
 
+QString markedGpsFormat(const QByteArray &start)
+{
+    QByteArray text = start;
+    if (const TextEncoding encoding = encodingByByteOrderMark(start);
+        encoding != TextEncoding::Utf8) {
+        if (QByteArray decoded = toUtf8(start, encoding); !decoded.contains('\0')) {
+            text = std::move(decoded);
+        }
+    }
+    QString formatName;
+    const GpsFormat *format = recognizedFormat(text, formatName);
+    return format != nullptr && format != &tableFormat ? formatName : QString();
+}
+
 bool readGpsLog(const QString &path, const GpsLogOptions &options, Report &report, Track &track,
                 QString &error)
 {

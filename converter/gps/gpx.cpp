@@ -2,6 +2,7 @@
 
 #include "position.h"
 #include "readprogress.h"
+#include "report.h"
 #include "xmlgps.h"
 #include "xmlprolog.h"
 #include "xmltext.h"
@@ -184,10 +185,42 @@ private:
     qint64 points = 0;
 };
 
+// Points with positions and no times place no reading: a planned route is made of such points,
+// and so is a track exported without its times. Said as such, rather than as a fix missing.
+QString whyNoFixInPointsWithoutTimes(GpsSource &source)
+{
+    const qint64 routePoints = source.skipLog().skippedFor(SkipReason::RouteOrWayPointWithoutTime);
+    const qint64 trackPoints = source.skipLog().skippedFor(SkipReason::TrackPointWithoutTime);
+    const auto counted = [](qint64 count, const QString &one, const QString &many) {
+        return count == 1 ? one : QStringLiteral("%1 %2").arg(groupedNumber(count), many);
+    };
+    if (routePoints > 0 && routePoints >= trackPoints) {
+        return QStringLiteral("The GPS log %1 holds %2 with positions but "
+                              "without times, as a planned route has; no reading can be placed "
+                              "on them. Use the track the receiver recorded on the way (a GPX "
+                              "track, <trk>, with a time for each point).")
+            .arg(source.shownName(), counted(routePoints, QStringLiteral("a route or way point"),
+                                             QStringLiteral("route or way points")));
+    }
+    if (trackPoints > 0) {
+        return QStringLiteral("The GPS log %1 holds %2 with positions but without "
+                              "times, as a planned or edited track has; no reading can be placed "
+                              "on them. Use the track as the receiver recorded it, with a time "
+                              "for each point.")
+            .arg(source.shownName(), counted(trackPoints, QStringLiteral("a track point"),
+                                             QStringLiteral("track points")));
+    }
+    return {};
+}
+
 GpsReadResult readGpx(GpsSource &source, Track &track)
 {
     track.reserveFor(source.size(), bytesPerPoint);
-    return readXmlGps(source, track, {scanGpx, readGpxWithQt});
+    GpsReadResult result = readXmlGps(source, track, {scanGpx, readGpxWithQt});
+    if (track.isEmpty()) {
+        result.whyNoFix = whyNoFixInPointsWithoutTimes(source);
+    }
+    return result;
 }
 
 } // namespace

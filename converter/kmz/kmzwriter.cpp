@@ -240,7 +240,13 @@ bool KmzWriter::commit()
 
 QString KmzWriter::errorString() const
 {
-    return error;
+    // The system's reasons end in a full stop ("Access is denied."); the messages they go into
+    // go on after them.
+    QString reason = error.trimmed();
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return reason;
 }
 
 QString KmzWriter::whyWritingFailed()
@@ -254,7 +260,7 @@ QString KmzWriter::whyWritingFailed()
     if (error.isEmpty()) {
         error = fileFailure(QStringLiteral("writing the archive failed"));
     }
-    return error;
+    return errorString();
 }
 
 QString KmzWriter::fileFailure(const QString &otherwise) const

@@ -24,7 +24,12 @@ public:
     QIODevice &entry();
     bool commit();
 
+    // The reason for the last failure, in a few words without a full stop, to go inside a
+    // sentence.
     QString errorString() const;
+    // After open() or commit() failed: another program holds the file at the path open, so that
+    // it cannot be replaced.
+    bool targetInUse() const { return file.targetInUse(); }
     // After a write to an entry failed: why, from the file's own error where it has one.
     // Ends the entry.
     QString whyWritingFailed();

@@ -11,8 +11,10 @@
 #include <utility>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <qt_windows.h>
+#include <string>
 #else
 #include <csignal>
 #include <fcntl.h>
@@ -325,24 +327,86 @@ void PartialFile::removeLeftovers(const QString &folder) const
 
 #else // Windows
 
+namespace {
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Whether another program has the file open without letting it be replaced: replacing needs
+// delete access, which such a program's sharing refuses. A file that is missing or merely
+// read-only is not in use.
+bool heldOpenByAnotherProgram(const QString &path)
+{
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(handle);
+    return false;
+}
+
+// Marks the open file for deletion when its last handle closes, or takes the mark back. Set
+// through the handle rather than by FILE_FLAG_DELETE_ON_CLOSE, which cannot be taken back.
+bool markForDeletion(HANDLE handle, bool deletion)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deletion ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+} // namespace
+
 bool PartialFile::open(OpenMode /*mode*/)
 {
     if (isOpen()) {
         return false;
     }
+    inUse = false;
     target = finalTarget(target);
+    if (heldOpenByAnotherProgram(target)) {
+        inUse = true;
+        fail(qt_error_string(ERROR_SHARING_VIOLATION));
+        return false;
+    }
     removeLeftovers(QFileInfo(target).absolutePath());
     for (int attempt = 0; attempt < namingAttempts; ++attempt) {
         const QString candidate = newPartialPath(target);
-        setFileName(candidate);
-        if (QFile::open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            partial = candidate;
-            return true;
-        }
-        if (!QFileInfo::exists(candidate)) {
+        // Readable by others (a virus scanner), but neither writable nor removable by them: a
+        // run that looks for leftovers leaves it alone.
+        const HANDLE handle =
+            CreateFileW(nativePath(candidate).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                continue;
+            }
+            fail(qt_error_string(int(error)));
             return false;
         }
+        // A file system without the mark (rare) keeps the name: the next run removes it.
+        markForDeletion(handle, true);
+        const int descriptor = _open_osfhandle(intptr_t(handle), _O_WRONLY | _O_BINARY);
+        if (descriptor < 0) {
+            CloseHandle(handle);
+            fail(qt_error_string(EMFILE));
+            return false;
+        }
+        if (!QFile::open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::AutoCloseHandle)) {
+            _close(descriptor);
+            return false;
+        }
+        partial = candidate;
+        unsetError();
+        return true;
     }
+    fail(qt_error_string(ERROR_FILE_EXISTS));
     return false;
 }
 
@@ -358,11 +422,19 @@ bool PartialFile::commit()
         cancelWriting();
         return false;
     }
-    QFile::close();
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(partial).utf16()),
-                     reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // From here on a run killed leaves the file under its own name, for the next run to remove.
+    if (!markForDeletion(osHandle, false)) {
         fail(qt_error_string(int(GetLastError())));
+        cancelWriting();
+        return false;
+    }
+    QFile::close();
+    if (!MoveFileExW(nativePath(partial).c_str(), nativePath(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        inUse = (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) &&
+                heldOpenByAnotherProgram(target);
+        fail(qt_error_string(int(error)));
         cancelWriting();
         return false;
     }
@@ -372,6 +444,7 @@ bool PartialFile::commit()
 
 void PartialFile::cancelWriting()
 {
+    // Still marked, the file goes as it closes.
     if (isOpen()) {
         QFile::close();
     }

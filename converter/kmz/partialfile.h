@@ -10,10 +10,12 @@
 // that one left behind is known for what it is and never taken for a user's file.
 //
 // Where the folder allows it (Linux, O_TMPFILE) the file has no name at all until commit, and a
-// killed run leaves nothing. Elsewhere (FAT and exFAT sticks, network shares, FUSE, Windows)
-// SIGINT, SIGTERM and SIGHUP remove it on their way out, and one left by SIGKILL or a power cut
-// is removed by the next run that writes into the same folder. A run holds a lock on its own
-// file while it writes, so that a run never removes the file of another one still going.
+// killed run leaves nothing. On Windows the file is marked for deletion from its creation until
+// just before it takes the target's place, so that the system removes it however the process
+// ends, killed included. Elsewhere (FAT and exFAT sticks, network shares, FUSE) SIGINT, SIGTERM
+// and SIGHUP remove it on their way out. One left by SIGKILL or a power cut is removed by the
+// next run that writes into the same folder. A run holds a lock on its own file while it
+// writes, so that a run never removes the file of another one still going.
 class PartialFile : public QFile {
 public:
     enum class Naming { UnnamedWherePossible, AlwaysNamed };
@@ -36,6 +38,10 @@ public:
     // The name the file is written under, empty while it has none.
     QString partialPath() const { return partial; }
 
+    // After open() or commit() failed: whether it was because another program holds the target
+    // open in a way that keeps it from being replaced (on Windows, a viewer showing the file).
+    bool targetInUse() const { return inUse; }
+
     // Whether `fileName` is one that this class gives its files.
     static bool isPartialFileName(const QString &fileName);
 
@@ -52,6 +58,7 @@ private:
     QString target;
     QString partial;
     Naming naming;
+    bool inUse = false;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "settingwords.h"
 
 #include <QCommandLineParser>
+#include <utility>
 
 namespace {
 
@@ -48,18 +49,66 @@ void describeUsage(QCommandLineParser &parser, const QList<QCommandLineOption> &
                                  QStringLiteral("The PX log of readings."));
 }
 
-// Options first, then "--" so that every other argument stays a path.
-QStringList optionsBeforePaths(const QStringList &arguments,
-                               const QList<QCommandLineOption> &options)
+// An option that takes a value, written "--name" alone: its value may be the next argument.
+bool isOptionBeforeItsValue(const QString &argument, const QList<QCommandLineOption> &options)
 {
-    QStringList ordered{arguments.value(0)};
-    QStringList paths;
-    for (const QString &argument : arguments.mid(1)) {
-        (isOption(argument, options) ? ordered : paths).append(argument);
+    for (const QCommandLineOption &option : options) {
+        if (!option.valueName().isEmpty() &&
+            argument == QStringLiteral("--") + option.names().constFirst()) {
+            return true;
+        }
     }
-    ordered.append(QStringLiteral("--"));
-    ordered.append(paths);
-    return ordered;
+    return false;
+}
+
+struct OrderedArguments {
+    QStringList options; // the program's name first
+    QStringList paths;
+    QString missingValue; // the option that ends the arguments without its value
+};
+
+// Options first, then "--" so that every other argument stays a path. With `spaceForm`, an
+// option "--name VALUE" takes the argument after it as its value, turned into "--name=VALUE".
+OrderedArguments ordered(const QStringList &arguments, const QList<QCommandLineOption> &options,
+                         bool spaceForm)
+{
+    OrderedArguments result;
+    result.options.append(arguments.value(0));
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (spaceForm && isOptionBeforeItsValue(argument, options)) {
+            if (i + 1 == arguments.size()) {
+                result.missingValue = argument;
+            } else {
+                result.options.append(argument + QLatin1Char('=') + arguments[++i]);
+            }
+        } else {
+            (isOption(argument, options) ? result.options : result.paths).append(argument);
+        }
+    }
+    return result;
+}
+
+// "--name VALUE" is read so only where it leaves the three paths: the window passes exactly
+// three arguments, each a path, whatever a field holds ("--bands" included).
+bool optionsBeforePaths(const QStringList &arguments, const QList<QCommandLineOption> &options,
+                        QStringList &parsed, QString &error)
+{
+    OrderedArguments chosen = ordered(arguments, options, true);
+    if (chosen.paths.size() != 3 || !chosen.missingValue.isEmpty()) {
+        OrderedArguments plain = ordered(arguments, options, false);
+        if (plain.paths.size() == 3) {
+            chosen = std::move(plain);
+        }
+    }
+    if (!chosen.missingValue.isEmpty()) {
+        error = QStringLiteral("%1 needs a value: %1=VALUE or %1 VALUE.").arg(chosen.missingValue);
+        return false;
+    }
+    parsed = chosen.options;
+    parsed.append(QStringLiteral("--"));
+    parsed.append(chosen.paths);
+    return true;
 }
 
 // False, with `result.error`, unless there are exactly three paths.
@@ -116,7 +165,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &gpsFor
     CommandLine result;
     result.helpText =
         parser.helpText().trimmed() + QStringLiteral("\n\n") + settingsHelp(settingsFilePath());
-    if (!parser.parse(optionsBeforePaths(arguments, options))) {
+    QStringList ordered;
+    if (!optionsBeforePaths(arguments, options, ordered, result.error)) {
+        return result;
+    }
+    if (!parser.parse(ordered)) {
         result.error = parser.errorText();
         return result;
     }

@@ -16,10 +16,12 @@ struct CommandLine {
 };
 
 // Reads `arguments` (the program name first). An argument is an option only when it is one
-// of the converter's options (--help, --version, --name=value); every other argument is a
-// path, even one that starts with "-". There must be three paths: KMZ, GPS log, PX log. The
-// options' values are checked here, so that a bad one is a usage error. `gpsFormats` lists the
-// GPS log formats that are read, in words, for --help (the readers sit in a layer beside this).
+// of the converter's options (--help, --version, --name=value or --name value); every other
+// argument is a path, even one that starts with "-". "--name value" is read so only when it
+// leaves three paths, so that three arguments are always the three paths. There must be three
+// paths: KMZ, GPS log, PX log. The options' values are checked here, so that a bad one is a usage
+// error. `gpsFormats` lists the GPS log formats that are read, in words, for --help (the readers
+// sit in a layer beside this).
 CommandLine parseCommandLine(const QStringList &arguments, const QString &gpsFormats);
 
 #endif

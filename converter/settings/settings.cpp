@@ -12,9 +12,16 @@ namespace {
 // The widest gap or reach in seconds: more than 30 years.
 constexpr double mostSeconds = 1e9;
 
+// A value copied from a text that sets numbers with a typographic minus (U+2212) means the
+// same as one typed with "-".
+QString withAsciiMinus(const QString &value)
+{
+    return QString(value).replace(QChar(0x2212), QLatin1Char('-'));
+}
+
 std::optional<double> decimal(const QString &text)
 {
-    const QByteArray bytes = text.trimmed().toUtf8();
+    const QByteArray bytes = withAsciiMinus(text.trimmed()).toUtf8();
     return parseDecimal({bytes.constData(), std::size_t(bytes.size())});
 }
 
@@ -29,13 +36,13 @@ std::optional<TimeMs> nonNegativeSeconds(const QString &text)
 
 QString secondsText(TimeMs ms)
 {
-    return QString::number(double(ms) / 1000, 'g', 15).replace(QLatin1Char('-'), QChar(0x2212)) +
-           QStringLiteral(" s");
+    // An ASCII minus, so that the value can be copied back into a setting.
+    return QString::number(double(ms) / 1000, 'g', 15) + QStringLiteral(" s");
 }
 
 QString numberText(double value)
 {
-    return QString::number(value, 'g', 15).replace(QLatin1Char('-'), QChar(0x2212));
+    return QString::number(value, 'g', 15);
 }
 
 struct Setting {
@@ -75,7 +82,7 @@ const std::vector<Setting> &settings()
          QStringLiteral("seconds such as -3600 or 12.5, or [-]HH:MM:SS"),
          QStringLiteral("time offset"),
          [](const QString &value, ConversionOptions &options) {
-             const std::optional<TimeMs> offset = parseDuration(value.toUtf8());
+             const std::optional<TimeMs> offset = parseDuration(withAsciiMinus(value).toUtf8());
              options.timeOffset = offset.value_or(options.timeOffset);
              return offset.has_value();
          },
@@ -136,7 +143,7 @@ const std::vector<Setting> &settings()
                         "\"# tz=\" line; elsewhere that line wins."),
          zoneFormsText(), QStringLiteral("data zone"),
          [](const QString &value, ConversionOptions &options) {
-             std::optional<DataZone> zone = DataZone::parse(value.toUtf8());
+             std::optional<DataZone> zone = DataZone::parse(withAsciiMinus(value).toUtf8());
              if (!zone) {
                  return false;
              }

@@ -28,7 +28,8 @@ public:
     int fixedMinutes() const { return minutes; }
     // The tz database name; empty for a fixed offset.
     QString name() const;
-    // As the report shows it: "UTC", "+02:00", "−05:30" (with a minus sign), "Europe/Zurich".
+    // As the report shows it: "UTC", "+02:00", "-05:30" (an ASCII minus, so that it can be copied
+    // into a setting), "Europe/Zurich".
     QString text() const;
     const QTimeZone &rules() const { return *named; }
 

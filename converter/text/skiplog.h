@@ -28,6 +28,11 @@ public:
     void setCountsLines(bool lines) { countsLines = lines; }
 
     qint64 total() const { return count; }
+    qint64 skippedFor(SkipReason reason) const
+    {
+        const auto found = byReason.find(reason);
+        return found != byReason.end() ? found->second : 0;
+    }
     // "12 lines skipped: 10 invalid fix, 2 checksum mismatch"; empty when none were.
     QString summary() const;
     const QStringList &examples() const { return kept; }

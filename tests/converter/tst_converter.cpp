@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -103,6 +104,23 @@ QString exampleFixAt(const QByteArray &hhmmss)
         }
     }
     return {};
+}
+
+// "PendrixToKMZ.exe 1.2.0, run of 2026-06-03 10:15:05 local time (UTC+02:00)", of a run
+// started within the last minute.
+bool isRunHeader(const QString &line)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^PendrixToKMZ\\.exe \\S+, run of (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) local time "
+        "\\(UTC[+-]\\d\\d:\\d\\d\\)$"));
+    const QRegularExpressionMatch match = form.match(line);
+    if (!match.hasMatch()) {
+        return false;
+    }
+    const QDateTime started =
+        QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const qint64 age = started.secsTo(QDateTime::currentDateTime());
+    return age >= -1 && age < 60LL * slowdown;
 }
 
 // A KML colour, aabbggrr, as the colour it means.
@@ -705,7 +723,7 @@ void ConverterTest::failuresLeaveNoTrace_data()
         << "gps.txt"
         << "px.txt" << gps << QByteArray("# tz=+02:00\ntime,cps\n2026-06-03 10:00:05,1\n")
         << QStringList{"--data-tz=-05:00"}
-        << "the PX log's times without a zone were read in −05:00 (command line): if they were "
+        << "the PX log's times without a zone were read in -05:00 (command line): if they were "
            "logged in another zone, correct it.";
     QTest::newRow("zone abbreviation in the PX log")
         << "out.kmz"
@@ -750,6 +768,103 @@ void ConverterTest::failuresLeaveNoTrace_data()
     QTest::newRow("no KMZ path") << ""
                                  << "gps.txt"
                                  << "px.txt" << gps << px << QStringList{} << "No KMZ file";
+
+    // Logs in the wrong fields, told by their first bytes before either is read.
+    const QByteArray gpxTrack = R"(<?xml version="1.0"?><gpx version="1.1"><trk><trkseg>)"
+                                R"(<trkpt lat="47" lon="8"><time>2026-06-03T10:00:00Z</time>)"
+                                R"(</trkpt></trkseg></trk></gpx>)";
+    const QByteArray positions = "time,lat,lon\n2026-06-03T10:00:00Z,47,8\n";
+    const QByteArray ubx("\xB5\x62\x01\x07\x00\x00\x08\x19", 8); // one empty frame
+    const QString swapped = "Error: The two fields look swapped: the PX log ";
+    QTest::newRow("swapped: NMEA in the PX field, a PX log in the GPS field")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << px << gps << QStringList{}
+        << swapped + "<px> is a GPS log (NMEA 0183), and the GPS log <gps> looks like a PX log. "
+                     "Put the receiver's GPS log in the GPS field and the PX log of readings in "
+                     "the PX field.";
+    QTest::newRow("swapped: GPX in the PX field")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.gpx" << px << gpxTrack << QStringList{} << swapped + "<px> is a GPS log (GPX 1.1)";
+    QTest::newRow("swapped: KML in the PX field")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.kml" << px
+        << QByteArray(R"(<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>)")
+        << QStringList{} << swapped + "<px> is a GPS log (KML";
+    QTest::newRow("swapped: FIT bytes in the PX field")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.fit" << px << readFile(QStringLiteral(TEST_DATA_DIR "/fit/drive-start.fit"))
+        << QStringList{} << swapped + "<px> is a GPS log (FIT";
+    QTest::newRow("swapped: UBX bytes in the PX field")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.ubx" << px << ubx << QStringList{} << swapped + "<px> is a GPS log (u-blox UBX)";
+    QTest::newRow("swapped: a table of positions in the PX field")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.csv" << px << positions << QStringList{}
+        << "Error: The two fields look swapped: the GPS log <gps> looks like a PX log (readings "
+           "with times, no latitude and longitude columns), and the PX log <px> is a table of "
+           "positions.";
+    QTest::newRow("a GPS log in both fields, the same file")
+        << "out.kmz"
+        << "gps.txt"
+        << "gps.txt" << gps << gps << QStringList{}
+        << "Error: The same file <px> is given as the GPS log and as the PX log: it is a GPS log "
+           "(NMEA 0183). Choose the PX log of readings in the PX field.";
+    QTest::newRow("a PX log in both fields, the same file")
+        << "out.kmz"
+        << "px.txt"
+        << "px.txt" << px << px << QStringList{}
+        << "Error: The same file <gps> is given as the GPS log and as the PX log: it is a PX log "
+           "of readings, with no latitude and longitude columns. Choose the receiver's GPS log "
+           "in the GPS field.";
+    QTest::newRow("GPS logs in both fields")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.gpx" << gps << gpxTrack << QStringList{}
+        << "Error: The PX log <px> is a GPS log (GPX 1.1), not a log of readings. Choose the PX "
+           "log of readings in the PX field.";
+    QTest::newRow("PX logs in both fields")
+        << "out.kmz"
+        << "gps.txt"
+        << "px.txt" << px << px << QStringList{}
+        << "Error: The GPS log <gps> looks like a PX log: readings with times, but no latitude "
+           "and longitude columns";
+
+    // Points without times: a planned route, or a track stripped of its times.
+    QTest::newRow("GPX route without times")
+        << "out.kmz"
+        << "route.gpx"
+        << "px.txt"
+        << QByteArray(R"(<gpx version="1.1"><rte><rtept lat="47" lon="8"/>)"
+                      R"(<rtept lat="47.1" lon="8.1"><name>B</name></rtept></rte></gpx>)")
+        << px << QStringList{}
+        << "Error: The GPS log <gps> holds 2 route or way points with positions but without "
+           "times, as a planned route has; no reading can be placed on them. Use the track the "
+           "receiver recorded on the way";
+    QTest::newRow("GPX track without times")
+        << "out.kmz"
+        << "track.gpx"
+        << "px.txt"
+        << QByteArray(R"(<gpx><trk><trkseg><trkpt lat="47" lon="8"/></trkseg></trk></gpx>)") << px
+        << QStringList{}
+        << "Error: The GPS log <gps> holds a track point with positions but without times";
+
+    QTest::newRow("output named .kml")
+        << "out.kml"
+        << "gps.txt"
+        << "px.txt" << gps << px << QStringList{}
+        << "Error: The output file <kmz> is named .kml, but what is written is a KMZ: a zip of the "
+           "KML with the images it shows, which viewers open only under a .kmz name. Name it "
+           "<kmz-as-kmz> and try again.";
+    QTest::newRow("output named .KML, in capitals")
+        << "OUT.KML"
+        << "gps.txt"
+        << "px.txt" << gps << px << QStringList{} << "is named .kml";
 }
 
 void ConverterTest::failuresLeaveNoTrace()
@@ -780,10 +895,21 @@ void ConverterTest::failuresLeaveNoTrace()
     clock.start();
     const Run run = runConverter(options + arguments);
     QCOMPARE(run.exitCode, 1);
+    error.replace(QStringLiteral("<gps>"), QDir::toNativeSeparators(arguments[1]))
+        .replace(QStringLiteral("<px>"), QDir::toNativeSeparators(arguments[2]))
+        .replace(QStringLiteral("<kmz-as-kmz>"),
+                 QDir::toNativeSeparators(
+                     dir.filePath(QFileInfo(kmz).completeBaseName() + QStringLiteral(".kmz"))))
+        .replace(QStringLiteral("<kmz>"), QDir::toNativeSeparators(arguments[0]));
     QVERIFY2(run.output.contains(error), qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("\nError: ")) ||
                  run.output.startsWith(QStringLiteral("Error: ")),
              qPrintable(run.output));
+    // The run's own line first, the error last, so that runs one after another in the window's
+    // pane are told apart.
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(isRunHeader(lines.value(0)), qPrintable(run.output));
+    QVERIFY2(lines.last().startsWith(QStringLiteral("Error: ")), qPrintable(run.output));
     QVERIFY(clock.elapsed() < 10000LL * slowdown);
     QCOMPARE(readFile(oldKmz), QByteArray("earlier result"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -864,6 +990,9 @@ void ConverterTest::wrongUsage_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
+    QTest::newRow("an option without its value, after the paths")
+        << QStringList{"a", "b", "c", "--time-offset"}
+        << "--time-offset needs a value: --time-offset=VALUE or --time-offset VALUE.";
     QTest::newRow("two paths") << QStringList{"a.kmz", "gps.txt"} << "Expected three paths";
     QTest::newRow("four paths") << QStringList{"a", "b", "c", "d"} << "Expected three paths";
     QTest::newRow("bad offset") << QStringList{"--time-offset=soon", "a", "b", "c"}
@@ -904,7 +1033,11 @@ void ConverterTest::wrongUsage()
 
     const Run run = runConverter(arguments);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.output.startsWith(QStringLiteral("Error: ")), qPrintable(run.output));
+    // The run's own line, then the error, which ends the output.
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(isRunHeader(lines[0]), qPrintable(run.output));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Error: ")), qPrintable(run.output));
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
 }
 
@@ -1488,7 +1621,7 @@ void ConverterTest::settingsAndTheirOrder_data()
     QTest::newRow("directive over settings file")
         << QByteArray("[General]\ntime-offset=5\n") << "# time-offset = -3.5\n" + rows
         << QByteArray() << QStringList{} << 0 << "47.0006500"
-        << "time offset −3.5 s (PX log line 1)";
+        << "time offset -3.5 s (PX log line 1)";
     QTest::newRow("command line over directive")
         << QByteArray("time-offset=5\n") << "# time-offset=7\n" + rows << QByteArray()
         << QStringList{"--time-offset=00:00:09"} << 0 << "47.0019000"

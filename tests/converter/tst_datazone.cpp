@@ -35,16 +35,16 @@ void DataZoneTest::zoneForms_data()
     QTest::newRow("+HHMM") << QByteArray("+0200") << "+02:00";
     QTest::newRow("+HH") << QByteArray("+02") << "+02:00";
     QTest::newRow("+H") << QByteArray("+2") << "+02:00";
-    QTest::newRow("-HH:MM, half hours") << QByteArray("-05:30") << "−05:30";
-    QTest::newRow("-HHMM") << QByteArray("-0930") << "−09:30";
-    QTest::newRow("-H") << QByteArray("-3") << "−03:00";
+    QTest::newRow("-HH:MM, half hours") << QByteArray("-05:30") << "-05:30";
+    QTest::newRow("-HHMM") << QByteArray("-0930") << "-09:30";
+    QTest::newRow("-H") << QByteArray("-3") << "-03:00";
     QTest::newRow("UTC") << QByteArray("UTC") << "UTC";
     QTest::newRow("utc in small letters") << QByteArray("utc") << "UTC";
     QTest::newRow("Z") << QByteArray("Z") << "UTC";
     QTest::newRow("GMT") << QByteArray("GMT") << "UTC";
     QTest::newRow("+00:00") << QByteArray("+00:00") << "UTC";
     QTest::newRow("UTC and an offset") << QByteArray("UTC+2") << "+02:00";
-    QTest::newRow("GMT and an offset") << QByteArray("gmt-05:00") << "−05:00";
+    QTest::newRow("GMT and an offset") << QByteArray("gmt-05:00") << "-05:00";
     QTest::newRow("UTC and no offset after its sign") << QByteArray("UTC+") << "";
     QTest::newRow("the tz database's own GMT offsets, of the other sign")
         << QByteArray("Etc/GMT-2") << "Etc/GMT-2";

@@ -97,8 +97,8 @@ std::vector<OptionCase> optionCases()
     };
     const QString offsetTakes =
         QStringLiteral("--time-offset takes seconds such as -3600 or 12.5, or [-]HH:MM:SS.");
-    row("offset in decimal seconds", {"--time-offset=-3.5"}, "time offset −3.5 s (command line)");
-    row("offset as HH:MM:SS", {"--time-offset=-01:00:00"}, "time offset −3600 s (command line)");
+    row("offset in decimal seconds", {"--time-offset=-3.5"}, "time offset -3.5 s (command line)");
+    row("offset as HH:MM:SS", {"--time-offset=-01:00:00"}, "time offset -3600 s (command line)");
     row("offset of words", {"--time-offset=soon"}, offsetTakes);
     row("offset of nan seconds", {"--time-offset=-0:0:nan"}, offsetTakes);
     row("offset left empty", {"--time-offset="}, offsetTakes);
@@ -138,12 +138,12 @@ std::vector<OptionCase> optionCases()
         "as Europe/Zurich (not an abbreviation such as CEST, which stands for different zones in "
         "different places).");
     row("zone east", {"--data-tz=+02:00"}, "data zone +02:00 (command line)");
-    row("zone west", {"--data-tz=-05:30"}, "data zone −05:30 (command line)");
+    row("zone west", {"--data-tz=-05:30"}, "data zone -05:30 (command line)");
     row("zone UTC", {"--data-tz=UTC"}, "data zone UTC (command line)");
     row("zone by name", {"--data-tz=Mars"}, zoneTakes);
     row("zone of the tz database", {"--data-tz=Europe/Zurich"},
         "data zone Europe/Zurich (command line)");
-    row("zone in hours of one digit", {"--data-tz=-3"}, "data zone −03:00 (command line)");
+    row("zone in hours of one digit", {"--data-tz=-3"}, "data zone -03:00 (command line)");
     row("zone abbreviation", {"--data-tz=CEST"}, zoneTakes);
     row("zone left empty", {"--data-tz="}, zoneTakes);
 
@@ -170,7 +170,7 @@ std::vector<OptionCase> optionCases()
         QStringLiteral("--range takes two numbers MIN:MAX with MIN below MAX and at most "
                        "1.79e308 apart, such as 0:250.");
     row("range", {"--range=0:250"}, "range 0 to 250 (command line)");
-    row("range below 0", {"--range=-10:-5.5"}, "range −10 to −5.5 (command line)");
+    row("range below 0", {"--range=-10:-5.5"}, "range -10 to -5.5 (command line)");
     row("range upside down", {"--range=5:1"}, rangeTakes);
     row("range of one value", {"--range=1:1"}, rangeTakes);
     row("range of nan", {"--range=nan:1"}, rangeTakes);
@@ -202,6 +202,27 @@ std::vector<OptionCase> optionCases()
         "line) starts at 0.");
     row("log scale over a range above 0", {"--scale=log", "--range=0.5:10"},
         "range 0.5 to 10 (command line)\nscale log (command line)");
+
+    // As --help shows them, "--name VALUE", and as the report prints values, to be copied back.
+    row("offset as --time-offset SECONDS", {"--time-offset", "-7200"},
+        "time offset -7200 s (command line)");
+    row("zone and range in the space form", {"--data-tz", "-05:30", "--range", "0:250"},
+        "data zone -05:30 (command line)\nrange 0 to 250 (command line)");
+    row("space form beside the = form", {"--bands", "4", "--palette=magma"},
+        "bands 4 (command line)\npalette magma (command line)");
+    row("space form with a bad value", {"--bands", "40"},
+        "--bands takes a whole number from 2 to 12.");
+    // Its value would be the KMZ's path, leaving two.
+    row("space form without its value", {"--bands"},
+        "Expected three paths (KMZ, GPS log, PX log), got 2.");
+    row("offset with a typographic minus", {QStringLiteral("--time-offset=\u22123.5")},
+        "time offset -3.5 s (command line)");
+    row("offset as HH:MM:SS with a typographic minus",
+        {QStringLiteral("--time-offset=\u221201:00:00")}, "time offset -3600 s (command line)");
+    row("zone west with a typographic minus", {QStringLiteral("--data-tz=\u221205:30")},
+        "data zone -05:30 (command line)");
+    row("range with typographic minus signs", {QStringLiteral("--range=\u221210:\u22125.5")},
+        "range -10 to -5.5 (command line)");
     return cases;
 }
 
@@ -257,7 +278,7 @@ void SettingsTest::whereSettingsComeFrom_data()
         << "max gap 600 s (PX log line 2)\nchannel \"dose\" (PX log line 1)";
     QTest::newRow("PX log over settings file")
         << QByteArray("time-offset=5\n") << QByteArray("# time-offset=-3.5\n") << QStringList{}
-        << "time offset −3.5 s (PX log line 1)";
+        << "time offset -3.5 s (PX log line 1)";
     QTest::newRow("command line over PX log and settings file")
         << QByteArray("time-offset=5\nbands=4\n") << QByteArray("# time-offset=7\n")
         << QStringList{"--time-offset=00:00:09"}
@@ -313,7 +334,7 @@ void SettingsTest::whereSettingsComeFrom_data()
     QTest::newRow("log scale and a range from 0, from two places")
         << QByteArray("range=-5:10\n") << QByteArray("# scale=log\n") << QStringList{}
         << "scale=log (PX log line 1) needs a range whose minimum is above 0, but range "
-           "(PendrixToKMZ.ini line 1) starts at −5.";
+           "(PendrixToKMZ.ini line 1) starts at -5.";
     QTest::newRow("a range above 0 from the command line mends the conflict")
         << QByteArray("range=0:10\nscale=log\n") << QByteArray() << QStringList{"--range=1:10"}
         << "range 1 to 10 (command line)\nscale log (PendrixToKMZ.ini line 2)";
@@ -379,6 +400,16 @@ void SettingsTest::optionsAmongPaths_data()
         << QStringList{"", "", ""} << QStringList{};
     QTest::newRow("version") << QStringList{"--version"} << int(CommandLine::Action::ShowVersion)
                              << QStringList{"", "", ""} << QStringList{};
+    QTest::newRow("an option and its value as two arguments")
+        << QStringList{"--time-offset", "-7200", "out.kmz", "gps.txt", "px.txt"} << convert
+        << QStringList{"out.kmz", "gps.txt", "px.txt"} << QStringList{"time-offset=-7200"};
+    QTest::newRow("two arguments after the paths")
+        << QStringList{"out.kmz", "gps.txt", "px.txt", "--channel", "dose"} << convert
+        << QStringList{"out.kmz", "gps.txt", "px.txt"} << QStringList{"channel=dose"};
+    // The window's three fields are always the three paths, whatever they hold.
+    QTest::newRow("three arguments are three paths, an option's name among them")
+        << QStringList{"--channel", "gps.txt", "px.txt"} << convert
+        << QStringList{"--channel", "gps.txt", "px.txt"} << QStringList{};
     QTest::newRow("an option given twice: the last one")
         << QStringList{"--bands=4", "a", "b", "c", "--bands=5"} << convert
         << QStringList{"a", "b", "c"} << QStringList{"bands=5"};
