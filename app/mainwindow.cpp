@@ -90,11 +90,13 @@ void MainWindow::generate()
     pathMemory.save(paths);
     setInputsEnabled(false);
     runAborted = false;
+    busyCursor.emplace();
     run->start(paths.kmz, paths.gps, paths.px);
 }
 
 void MainWindow::runFinished(bool succeeded)
 {
+    busyCursor.reset();
     setInputsEnabled(true);
     if (runAborted) {
         return;

@@ -1,6 +1,7 @@
 #ifndef PENDRIX_MAINWINDOW_H
 #define PENDRIX_MAINWINDOW_H
 
+#include "busycursor.h"
 #include "pathdropfilter.h"
 #include "pathmemory.h"
 
@@ -55,6 +56,8 @@ private:
     std::optional<bool> resultAfterQuestion;
     // Lets the path fields take a file dragged from the file manager.
     PathDropFilter pathDropFilter;
+    // From Generate to the run's end, whichever way it ends.
+    std::optional<BusyCursor> busyCursor;
 };
 
 #endif

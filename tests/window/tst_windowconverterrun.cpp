@@ -1,10 +1,12 @@
 #include "converterrun.h"
 #include "windowdriver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -139,6 +141,8 @@ private slots:
     void standardErrorFloodLeavesMemoryBounded();
     void paneSettlesOnOutputWithFewLineFeeds_data();
     void paneSettlesOnOutputWithFewLineFeeds();
+    void busyCursorWhileTheRunGoesOn_data();
+    void busyCursorWhileTheRunGoesOn();
 
 private:
     QString scratchPath(const char *name) const
@@ -806,6 +810,76 @@ void ConverterRunTest::paneSettlesOnOutputWithFewLineFeeds()
         QVERIFY(block.text().isEmpty() || !block.text().at(0).isLowSurrogate());
     }
     QCOMPARE(details(*window).remove(QLatin1Char('\n')), text);
+}
+
+void ConverterRunTest::busyCursorWhileTheRunGoesOn_data()
+{
+    QTest::addColumn<QString>("ending"); // the converter's end, or how the window ends the run
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("windowStays");
+
+    QTest::newRow("exit 0") << "exit:0" << QStringList{"Process Complete"} << true;
+    QTest::newRow("exit 1") << "exit:1" << QStringList{"Error"} << true;
+    QTest::newRow("crash") << "crash" << QStringList{"Error"} << true;
+    QTest::newRow("converter not found") << "not found" << QStringList{"Error"} << true;
+    QTest::newRow("closed during the run, Yes")
+        << "close:yes" << QStringList{"Abort Process"} << false;
+    QTest::newRow("closed during the run, No, then it ends")
+        << "close:no" << QStringList{"Abort Process", "Process Complete"} << true;
+    QTest::newRow("window destroyed during the run") << "destroy" << QStringList{} << false;
+}
+
+// The busy cursor shows from Generate on, over the question on closing too, and is gone before
+// the result box opens, however the run ends.
+void ConverterRunTest::busyCursorWhileTheRunGoesOn()
+{
+    QFETCH(QString, ending);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, windowStays);
+    const QString release = scratchPath("release");
+    if (ending == QLatin1String("not found")) {
+        QVERIFY(QDir().mkdir(scratchPath("empty")));
+        qputenv("PATH", QFile::encodeName(scratchPath("empty")));
+    } else {
+        const bool convertersEnd =
+            ending.startsWith(QLatin1String("exit")) || ending == QLatin1String("crash");
+        useFakeConverter({"out:started", "waitfor:" + release,
+                          convertersEnd ? ending : QStringLiteral("exit:0")});
+    }
+    MessageBoxAnswerer answerer(*window);
+    answerer.answer("Abort Process",
+                    ending == QLatin1String("close:yes") ? QMessageBox::Yes : QMessageBox::No);
+    QVERIFY(!busyCursorShown());
+
+    if (ending == QLatin1String("destroy")) {
+        part<QPushButton>(*window, "generateButton")->click();
+        QVERIFY(busyCursorShown());
+        QTRY_VERIFY(details(*window).contains("started"));
+        window.reset();
+    } else {
+        pressGenerate(*window, [&] {
+            if (ending == QLatin1String("not found")) {
+                QVERIFY(busyCursorShown());
+                return;
+            }
+            QTRY_VERIFY(details(*window).contains("started"));
+            QVERIFY(busyCursorShown());
+            if (ending.startsWith(QLatin1String("close"))) {
+                window->close();
+            }
+            if (ending != QLatin1String("close:yes")) {
+                touch(release);
+            }
+        });
+    }
+
+    QTest::qWait(100);
+    QCOMPARE(answerer.seenTitles(), boxes);
+    for (const SeenBox &box : answerer.seen()) {
+        QCOMPARE(box.busyCursor, box.title == QLatin1String("Abort Process"));
+    }
+    QCOMPARE(window != nullptr && window->isVisible(), windowStays);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(ConverterRunTest)

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,7 +41,8 @@ void MessageBoxAnswerer::poll()
         return;
     }
     lastAnswered = box;
-    boxes.append({box->windowTitle(), box->text(), box->icon(), inputsEnabled(window)});
+    boxes.append(
+        {box->windowTitle(), box->text(), box->icon(), inputsEnabled(window), busyCursorShown()});
     const auto answer = answers.constFind(box->windowTitle());
     if (answer != answers.constEnd() && answer->beforeAnswering) {
         answer->beforeAnswering();
@@ -134,4 +137,10 @@ qint64 recordedProcessId(const QString &recordPath)
 {
     const QList<QByteArray> parts = recordParts(recordPath);
     return parts.isEmpty() ? -1 : parts.last().trimmed().toLongLong();
+}
+
+bool busyCursorShown()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::BusyCursor;
 }

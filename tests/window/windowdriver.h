@@ -19,6 +19,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool inputsEnabled = false; // Generate and the three path groups, at the moment it opened
+    bool busyCursor = false;    // the busy cursor over the program, at the moment it opened
 };
 
 // Watches for modal message boxes and answers them: with the button chosen for its title, or
@@ -81,5 +82,7 @@ QStringList recordedArguments(const QString &recordPath);
 qint64 recordedProcessId(const QString &recordPath);
 
 bool inputsEnabled(MainWindow &window);
+// Whether the program shows the busy cursor (and only it) over its windows.
+bool busyCursorShown();
 
 #endif
