@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <dirent.h>
@@ -234,6 +237,8 @@ private slots:
     void clockSetWrongGetsAHint();
     void wrongUsage_data();
     void wrongUsage();
+    void pastedPathsAndOutputNames_data();
+    void pastedPathsAndOutputNames();
     void gpsFormatsListedInHelpAndDocs();
     void tableGpsLogSouthAndWest();
     void summerTimeEndsDuringTheSurvey();
@@ -247,6 +252,8 @@ private slots:
     void outputThatMustNotBeReplaced();
     void interruptedRunsLeaveNothing_data();
     void interruptedRunsLeaveNothing();
+    void kmzOpenInAnotherProgram_data();
+    void kmzOpenInAnotherProgram();
     void hostileInputs_data();
     void hostileInputs();
     void pathsAreBytes();
@@ -1041,6 +1048,103 @@ void ConverterTest::wrongUsage()
     QVERIFY2(run.output.contains(message), qPrintable(run.output));
 }
 
+void ConverterTest::pastedPathsAndOutputNames_data()
+{
+    // "<dir>" stands for the scratch folder, "<home>" for the home folder the run is given.
+    QTest::addColumn<QStringList>("given"); // KMZ, GPS log, PX log
+    QTest::addColumn<QString>("written");   // the KMZ that the run writes, in the scratch folder
+    QTest::addColumn<QStringList>("notes"); // the report's lines on the paths
+
+    const QString gps = QStringLiteral("<dir>/gps.txt");
+    const QString px = QStringLiteral("<dir>/px.txt");
+    const QString kmz = QStringLiteral("<dir>/out.kmz");
+    QTest::newRow("as given") << QStringList{kmz, gps, px} << "out.kmz" << QStringList{};
+    QTest::newRow("Explorer's Copy as path: quotes around each")
+        << QStringList{"\"" + kmz + "\"", "\"" + gps + "\"", "\"" + px + "\""} << "out.kmz"
+        << QStringList{"The GPS log path as given does not exist; using it without the quotes "
+                       "around it: <dir>/gps.txt",
+                       "The PX log path as given does not exist; using it without the quotes "
+                       "around it: <dir>/px.txt",
+                       "The KMZ file path as given does not exist; using it without the quotes "
+                       "around it: <dir>/out.kmz"};
+    QTest::newRow("a blank at the end, and quotes with blanks outside them")
+        << QStringList{kmz + " ", " \"" + gps + "\"  ", px + "\t"} << "out.kmz"
+        << QStringList{"The GPS log path as given does not exist; using it without the blanks "
+                       "at its ends, without the quotes around it: <dir>/gps.txt",
+                       "The PX log path as given does not exist; using it without the blanks at "
+                       "its ends: <dir>/px.txt",
+                       "The KMZ file path as given does not exist; using it without the blanks "
+                       "at its ends: <dir>/out.kmz"};
+    QTest::newRow("single quotes") << QStringList{kmz, "'" + gps + "'", px} << "out.kmz"
+                                   << QStringList{"using it without the quotes around it"};
+    QTest::newRow("KMZ name without a suffix")
+        << QStringList{"<dir>/drive", gps, px} << "drive.kmz"
+        << QStringList{"The KMZ file <dir>/drive has no suffix, which viewers know a KMZ by; "
+                       "writing <dir>/drive.kmz"};
+    QTest::newRow("KMZ name ending in a dot") << QStringList{"<dir>/drive.", gps, px} << "drive.kmz"
+                                              << QStringList{"writing <dir>/drive.kmz"};
+    QTest::newRow("quoted KMZ name without a suffix")
+        << QStringList{"\"<dir>/drive\"", gps, px} << "drive.kmz"
+        << QStringList{"using it without the quotes around it: <dir>/drive",
+                       "writing <dir>/drive.kmz"};
+    QTest::newRow("KMZ of another suffix is left so")
+        << QStringList{"<dir>/drive.zip", gps, px} << "drive.zip" << QStringList{};
+#ifndef Q_OS_WIN
+    QTest::newRow("~/ as the home folder")
+        << QStringList{"~/drive.kmz", "~/gps.txt", px} << "drive.kmz"
+        << QStringList{"The GPS log path as given does not exist; using it with ~ as the home "
+                       "folder: <home>/gps.txt",
+                       "The KMZ file path as given does not exist; using it with ~ as the home "
+                       "folder: <home>/drive.kmz"};
+    // A name that does exist as given is the user's, blanks and quotes and all.
+    QTest::newRow("a log whose name ends in a blank")
+        << QStringList{kmz, gps, "<dir>/px blank.txt "} << "out.kmz" << QStringList{};
+#endif
+}
+
+void ConverterTest::pastedPathsAndOutputNames()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QString, written);
+    QFETCH(QStringList, notes);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("gps.txt")), nmeaLog(30)));
+    const QByteArray px = "time,cps\n2026-06-03T10:00:05Z,1\n";
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("px.txt")), px));
+#ifndef Q_OS_WIN
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("px blank.txt ")), px));
+    // The run's home is the scratch folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    const auto restoreHome = qScopeGuard([&home] { qputenv("HOME", home); });
+#endif
+    const auto filled = [&dir](QString text) {
+        return text.replace(QStringLiteral("<dir>"), dir.path())
+            .replace(QStringLiteral("<home>"), dir.path());
+    };
+    QStringList arguments;
+    for (const QString &path : given) {
+        arguments.append(filled(path));
+    }
+
+    const Run run = runConverter(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    for (const QString &note : notes) {
+        QVERIFY2(run.output.contains(QDir::toNativeSeparators(filled(note))),
+                 qPrintable(run.output));
+    }
+    QCOMPARE(run.output.count(QStringLiteral(" path as given does not exist")) +
+                 run.output.count(QStringLiteral(" has no suffix, ")),
+             notes.size());
+    const QStringList expected{written, "gps.txt", "px.txt"};
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("px blank.txt "));
+    QStringList sorted = expected;
+    sorted.sort();
+    QCOMPARE(files, sorted);
+    QVERIFY(!readZip(dir.filePath(written)).isEmpty());
+}
+
 // --help and the table of formats in docs/converter.md name each format of the reader table
 // by its own name, so that neither falls behind when a reader is added or renamed.
 void ConverterTest::gpsFormatsListedInHelpAndDocs()
@@ -1327,6 +1431,9 @@ void ConverterTest::interruptedRunsLeaveNothing_data()
     // The window's Abort: nothing can be done on the way out, so the next run into the folder
     // cleans up.
     QTest::newRow("kill -9") << SIGKILL;
+#else
+    // The window's Abort (TerminateProcess): the system removes the file marked for deletion.
+    QTest::newRow("killed") << 0;
 #endif
 }
 
@@ -1334,14 +1441,17 @@ void ConverterTest::interruptedRunsLeaveNothing_data()
 // is written under a name of the converter's own while the run goes on.
 void ConverterTest::interruptedRunsLeaveNothing()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("Signals and FUSE are Unix's.");
-#else
     QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+#ifdef Q_OS_WIN
+    // Every folder is one without unnamed files.
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    const QString stick = disk;
+    QVERIFY(QDir().mkpath(disk));
+#else
     if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty()) {
         QSKIP("bindfs is not installed (scripts/install-dependencies.sh --tests installs it).");
     }
-    QTemporaryDir dir;
     const QString disk = dir.filePath(QStringLiteral("disk"));
     const QString stick = dir.filePath(QStringLiteral("stick"));
     QVERIFY(QDir().mkpath(disk) && QDir().mkpath(stick));
@@ -1350,6 +1460,7 @@ void ConverterTest::interruptedRunsLeaveNothing()
     }
     const auto unmount =
         qScopeGuard([&stick] { QProcess::execute(QStringLiteral("umount"), {stick}); });
+#endif
 
     // Wide readings, which take seconds to write.
     constexpr int readings = 2000;
@@ -1383,11 +1494,17 @@ void ConverterTest::interruptedRunsLeaveNothing()
     }
     QVERIFY2(output.contains("\nWriting "), output.constData());
     QCOMPARE(partialFiles().size(), 1);
+#ifdef Q_OS_WIN
+    Q_UNUSED(signalNumber)
+    converter.kill();
+#else
     QCOMPARE(::kill(pid_t(converter.processId()), signalNumber), 0);
+#endif
     QVERIFY(converter.waitForFinished(30000 * slowdown));
     QCOMPARE(converter.exitStatus(), QProcess::CrashExit);
     QCOMPARE(readFile(kmz), QByteArray("earlier result"));
 
+#ifdef Q_OS_UNIX
     if (signalNumber == SIGKILL) {
         const QStringList left = partialFiles();
         QCOMPARE(left.size(), 1);
@@ -1397,7 +1514,70 @@ void ConverterTest::interruptedRunsLeaveNothing()
         const Run next = runConverter({stick + QStringLiteral("/other.kmz"), gps, small});
         QVERIFY2(next.exitCode == 0, qPrintable(next.output));
     }
+#endif
     QCOMPARE(partialFiles(), QStringList());
+    // Nothing beside the KMZ, under any name.
+    QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll(QStringLiteral("other.kmz")); // the next run's, after kill -9
+    QCOMPARE(left, QStringList{"out.kmz"});
+}
+
+void ConverterTest::kmzOpenInAnotherProgram_data()
+{
+    QTest::addColumn<int>("sharing"); // what the other program lets others do with the file
+    QTest::addColumn<bool>("replaced");
+#ifdef Q_OS_WIN
+    QTest::newRow("shared with none") << 0 << false;
+    QTest::newRow("shared for reading") << int(FILE_SHARE_READ) << false;
+    QTest::newRow("shared for reading and writing")
+        << int(FILE_SHARE_READ | FILE_SHARE_WRITE) << false;
+    // A program that lets the file be deleted lets it be replaced as well.
+    QTest::newRow("shared for deleting too")
+        << int(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) << true;
+#endif
+}
+
+// A map viewer that shows the KMZ keeps it open; told before the logs are read, in one sentence
+// that says what to do.
+void ConverterTest::kmzOpenInAnotherProgram()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Only Windows keeps a file open elsewhere from being replaced.");
+#else
+    QFETCH(int, sharing);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(kmz, "earlier result"));
+    const HANDLE viewer = CreateFileW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(kmz).utf16()), GENERIC_READ,
+        DWORD(sharing), nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(viewer != INVALID_HANDLE_VALUE);
+    auto closeViewer = qScopeGuard([viewer] { CloseHandle(viewer); });
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
+
+    const Run run = runConverter({kmz, gps, px});
+    if (replaced) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(
+                     QStringLiteral("\nError: The KMZ file %1 is open in another program (a map "
+                                    "viewer?), which keeps it from being replaced. Close it "
+                                    "there, or choose another name for the KMZ, and try again.\n")
+                         .arg(QDir::toNativeSeparators(kmz))),
+                 qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral("Reading the GPS log")),
+                 qPrintable(run.output));
+        closeViewer.dismiss();
+        CloseHandle(viewer);
+        QCOMPARE(readFile(kmz), QByteArray("earlier result"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{"gps.txt", "out.kmz", "px.txt"}));
 #endif
 }
 
