@@ -334,14 +334,14 @@ std::wstring nativePath(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// Whether another program has the file open without letting it be replaced: replacing needs
-// delete access, which such a program's sharing refuses. A file that is missing or merely
-// read-only is not in use.
-bool heldOpenByAnotherProgram(const QString &path)
+// Whether another program has the file open in a way that `sharing` does not allow for. With
+// all sharing: it refuses others the delete access that replacing needs. With none: it has the
+// file open at all, which keeps it from being replaced where Windows replaces only files that
+// nothing holds open. A file that is missing or merely read-only is not in use.
+bool heldOpenByAnotherProgram(const QString &path, DWORD sharing)
 {
-    const HANDLE handle = CreateFileW(nativePath(path).c_str(), DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), DELETE, sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_SHARING_VIOLATION;
     }
@@ -368,7 +368,8 @@ bool PartialFile::open(OpenMode /*mode*/)
     }
     inUse = false;
     target = finalTarget(target);
-    if (heldOpenByAnotherProgram(target)) {
+    // Most programs that show a file share it for reading only: found before any work is done.
+    if (heldOpenByAnotherProgram(target, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
         inUse = true;
         fail(qt_error_string(ERROR_SHARING_VIOLATION));
         return false;
@@ -432,8 +433,10 @@ bool PartialFile::commit()
     if (!MoveFileExW(nativePath(partial).c_str(), nativePath(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
+        // One that shares it for deleting too lets the check of open() pass, but where Windows
+        // replaces only files that nothing holds open the replacing fails all the same.
         inUse = (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) &&
-                heldOpenByAnotherProgram(target);
+                heldOpenByAnotherProgram(target, 0);
         fail(qt_error_string(int(error)));
         cancelWriting();
         return false;

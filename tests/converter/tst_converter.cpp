@@ -1525,15 +1525,16 @@ void ConverterTest::interruptedRunsLeaveNothing()
 void ConverterTest::kmzOpenInAnotherProgram_data()
 {
     QTest::addColumn<int>("sharing"); // what the other program lets others do with the file
-    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("toldBeforeReading");
 #ifdef Q_OS_WIN
-    QTest::newRow("shared with none") << 0 << false;
-    QTest::newRow("shared for reading") << int(FILE_SHARE_READ) << false;
+    QTest::newRow("shared with none") << 0 << true;
+    QTest::newRow("shared for reading") << int(FILE_SHARE_READ) << true;
     QTest::newRow("shared for reading and writing")
-        << int(FILE_SHARE_READ | FILE_SHARE_WRITE) << false;
-    // A program that lets the file be deleted lets it be replaced as well.
+        << int(FILE_SHARE_READ | FILE_SHARE_WRITE) << true;
+    // Replaced where Windows replaces a file open for deleting (POSIX semantics), else told when
+    // the replacing fails, as Wine and older Windows do.
     QTest::newRow("shared for deleting too")
-        << int(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) << true;
+        << int(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) << false;
 #endif
 }
 
@@ -1545,7 +1546,7 @@ void ConverterTest::kmzOpenInAnotherProgram()
     QSKIP("Only Windows keeps a file open elsewhere from being replaced.");
 #else
     QFETCH(int, sharing);
-    QFETCH(bool, replaced);
+    QFETCH(bool, toldBeforeReading);
     QTemporaryDir dir;
     const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
     QVERIFY(writeFile(kmz, "earlier result"));
@@ -1560,8 +1561,8 @@ void ConverterTest::kmzOpenInAnotherProgram()
     QVERIFY(writeFile(px, "time,cps\n2026-06-03T10:00:05Z,1\n"));
 
     const Run run = runConverter({kmz, gps, px});
-    if (replaced) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    if (!toldBeforeReading && run.exitCode == 0) {
+        QVERIFY(!readZip(kmz).isEmpty());
     } else {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.output.contains(
@@ -1570,8 +1571,7 @@ void ConverterTest::kmzOpenInAnotherProgram()
                                     "there, or choose another name for the KMZ, and try again.\n")
                          .arg(QDir::toNativeSeparators(kmz))),
                  qPrintable(run.output));
-        QVERIFY2(!run.output.contains(QStringLiteral("Reading the GPS log")),
-                 qPrintable(run.output));
+        QCOMPARE(run.output.contains(QStringLiteral("Reading the GPS log")), !toldBeforeReading);
         closeViewer.dismiss();
         CloseHandle(viewer);
         QCOMPARE(readFile(kmz), QByteArray("earlier result"));
