@@ -151,6 +151,7 @@ StepError Conversion::checkPaths()
 }
 
 // Before either log is read in a role it may not have.
+// NOLINTNEXTLINE(readability-make-member-function-const): a step, called through the step list
 StepError Conversion::checkLogRoles()
 {
     return logRolesError(options.gpsPath, options.pxPath);

@@ -7,11 +7,12 @@
 #include "table.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
 // As much as the formats' marks need.
-constexpr qint64 headBytes = 64 * 1024;
+constexpr qint64 headBytes = qint64{64} * 1024;
 
 QString shown(const QString &path)
 {
@@ -28,12 +29,9 @@ struct LogKind {
 bool namesPosition(const QStringList &columns)
 {
     const auto holdsOneOf = [&columns](const QStringList &names) {
-        for (const QString &column : columns) {
-            if (names.contains(column.trimmed(), Qt::CaseInsensitive)) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(columns.cbegin(), columns.cend(), [&names](const QString &column) {
+            return names.contains(column.trimmed(), Qt::CaseInsensitive);
+        });
     };
     return holdsOneOf(tableLatitudeColumnNames()) && holdsOneOf(tableLongitudeColumnNames());
 }

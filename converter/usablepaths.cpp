@@ -70,7 +70,7 @@ QString usablePath(const QString &given, Role role, const QString &what, const Q
     return clean.path;
 }
 
-constexpr QLatin1String kmzSuffix("kmz");
+const QLatin1String kmzSuffix("kmz");
 
 } // namespace
 
