@@ -11,7 +11,8 @@ QString shownSize(qint64 bytes)
 
 QString unknownGpsFormatError()
 {
-    return QStringLiteral("The GPS log is none of the formats that are read: %1.")
+    return QStringLiteral("The GPS log is none of the formats that are read: %1. Check that "
+                          "you chose the receiver's log, or export the track in one of them.")
         .arg(gpsFormatList());
 }
 
