@@ -185,29 +185,31 @@ private:
     qint64 points = 0;
 };
 
-// Points with positions and no times place no reading: a planned route is made of such points,
-// and so is a track exported without its times. Said as such, rather than as a fix missing.
+// Points without times place no reading: a planned route is made of such points, and so is a
+// track exported without its times. Said as such, rather than as a fix the receiver missed.
 QString whyNoFixInPointsWithoutTimes(GpsSource &source)
 {
     const qint64 routePoints = source.skipLog().skippedFor(SkipReason::RouteOrWayPointWithoutTime);
     const qint64 trackPoints = source.skipLog().skippedFor(SkipReason::TrackPointWithoutTime);
+    // "its route point has", "its 2 route points have"
     const auto counted = [](qint64 count, const QString &one, const QString &many) {
-        return count == 1 ? one : QStringLiteral("%1 %2").arg(groupedNumber(count), many);
+        return count == 1 ? one + QStringLiteral(" has")
+                          : QStringLiteral("%1 %2 have").arg(groupedNumber(count), many);
     };
     if (routePoints > 0 && routePoints >= trackPoints) {
-        return QStringLiteral("The GPS log %1 holds %2 with positions but "
-                              "without times, as a planned route has; no reading can be placed "
-                              "on them. Use the track the receiver recorded on the way (a GPX "
-                              "track, <trk>, with a time for each point).")
-            .arg(source.shownName(), counted(routePoints, QStringLiteral("a route or way point"),
+        return QStringLiteral("The GPS log %1 holds no valid fix: its %2 no times, like the "
+                              "points of a planned route, which give positions only. No reading "
+                              "can be placed on them: use the track the receiver recorded on the "
+                              "way (a GPX track, <trk>, with a time for each point).")
+            .arg(source.shownName(), counted(routePoints, QStringLiteral("route or way point"),
                                              QStringLiteral("route or way points")));
     }
     if (trackPoints > 0) {
-        return QStringLiteral("The GPS log %1 holds %2 with positions but without "
-                              "times, as a planned or edited track has; no reading can be placed "
-                              "on them. Use the track as the receiver recorded it, with a time "
-                              "for each point.")
-            .arg(source.shownName(), counted(trackPoints, QStringLiteral("a track point"),
+        return QStringLiteral("The GPS log %1 holds no valid fix: its %2 no times, like a "
+                              "planned or edited track, which gives positions only. No reading "
+                              "can be placed on them: use the track as the receiver recorded it, "
+                              "with a time for each point.")
+            .arg(source.shownName(), counted(trackPoints, QStringLiteral("track point"),
                                              QStringLiteral("track points")));
     }
     return {};

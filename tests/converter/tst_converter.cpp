@@ -850,16 +850,19 @@ void ConverterTest::failuresLeaveNoTrace_data()
         << QByteArray(R"(<gpx version="1.1"><rte><rtept lat="47" lon="8"/>)"
                       R"(<rtept lat="47.1" lon="8.1"><name>B</name></rtept></rte></gpx>)")
         << px << QStringList{}
-        << "Error: The GPS log <gps> holds 2 route or way points with positions but without "
-           "times, as a planned route has; no reading can be placed on them. Use the track the "
-           "receiver recorded on the way";
+        << "Error: The GPS log <gps> holds no valid fix: its 2 route or way points have no times, "
+           "like the points of a planned route, which give positions only. No reading can be "
+           "placed on them: use the track the receiver recorded on the way (a GPX track, <trk>, "
+           "with a time for each point).";
     QTest::newRow("GPX track without times")
         << "out.kmz"
         << "track.gpx"
         << "px.txt"
         << QByteArray(R"(<gpx><trk><trkseg><trkpt lat="47" lon="8"/></trkseg></trk></gpx>)") << px
         << QStringList{}
-        << "Error: The GPS log <gps> holds a track point with positions but without times";
+        << "Error: The GPS log <gps> holds no valid fix: its track point has no times, like a "
+           "planned or "
+           "edited track, which gives positions only.";
 
     QTest::newRow("output named .kml")
         << "out.kml"
