@@ -66,7 +66,6 @@ public:
 
 private:
     StepError checkPaths();
-    StepError checkLogRoles();
     StepError gatherSettings();
     StepError openKmz();
     StepError readGps();
@@ -109,10 +108,9 @@ Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &
 StepError Conversion::run()
 {
     for (const auto step :
-         {&Conversion::checkPaths, &Conversion::checkLogRoles, &Conversion::gatherSettings,
-          &Conversion::openKmz, &Conversion::readGps, &Conversion::surveyReadings,
-          &Conversion::checkPlaced, &Conversion::chooseChannel, &Conversion::chooseColors,
-          &Conversion::writeKmz}) {
+         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
+          &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
+          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }
@@ -148,13 +146,6 @@ StepError Conversion::checkPaths()
             .arg(shown(options.kmzPath));
     }
     return std::nullopt;
-}
-
-// Before either log is read in a role it may not have.
-// NOLINTNEXTLINE(readability-make-member-function-const): a step, called through the step list
-StepError Conversion::checkLogRoles()
-{
-    return logRolesError(options.gpsPath, options.pxPath);
 }
 
 // The settings in force: the command line's, then the PX log's directives, then the
@@ -532,8 +523,11 @@ ExitCode convert(const ConversionPaths &paths, const QList<SettingEntry> &comman
     for (const QString &note : usable.notes) {
         report.line(note);
     }
-    if (usable.error) {
-        report.error(*usable.error);
+    // Before either log is read in a role it may not have.
+    const std::optional<QString> refused =
+        usable.error ? usable.error : logRolesError(usable.paths.gpsPath, usable.paths.pxPath);
+    if (refused) {
+        report.error(*refused);
         return ConversionFailed;
     }
     Conversion conversion(usable.paths, commandLine, report);
