@@ -18,8 +18,10 @@ struct ChannelStats {
     double positiveMinimum = std::numeric_limits<double>::infinity();
     qint64 notPositive = 0;  // values a log scale cannot show
     qint64 withoutValue = 0; // an empty or missing field, or a mark of a missing value
-    qint64 placedNumbers = 0; // non-empty values that are numbers
-    qint64 placedOthers = 0;  // non-empty values that are not, marks of a missing value too
+    // Their non-empty values that are numbers, and those that are not (marks of a missing
+    // value too).
+    qint64 placedNumbers = 0;
+    qint64 placedOthers = 0;
 
     // A column of numbers, some of which may be missing; one of missing values alone is not.
     bool isNumeric() const { return numbers > 0 && numbers + missing == values; }

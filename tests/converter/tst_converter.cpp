@@ -1771,8 +1771,8 @@ void ConverterTest::reservedColumnsKeepTimeAndName()
     QCOMPARE(first.name, QStringLiteral("dose = 1.5 (2026-06-03 08:00:00 UTC)"));
     QVERIFY(balloonShowsNameAndFields(kml.styleBalloons.value(first.styleUrl.mid(1)),
                                       {"timestamp_px", "Name_px", "dose", "icon_px"}));
-    QCOMPARE(kml.schemaFields, (QStringList{"timestamp_px string", "Name_px string",
-                                            "dose double", "icon_px string"}));
+    QCOMPARE(kml.schemaFields, (QStringList{"timestamp_px string", "Name_px string", "dose double",
+                                            "icon_px string"}));
     QCOMPARE(first.data, (QMap<QString, QString>{{"timestamp_px", "2026-06-03 10:00:00"},
                                                  {"Name_px", "north gate"},
                                                  {"dose", "1.5"},

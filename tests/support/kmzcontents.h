@@ -42,7 +42,7 @@ struct KmlDocument {
     QStringList readingsChildOrder;          // element names directly under "Readings"
     QStringList schemaIds;                   // of each Schema, wherever it is
     QStringList schemaNames;
-    QStringList schemaFields; // "name type" of each SimpleField of the schemas, in order
+    QStringList schemaFields;       // "name type" of each SimpleField of the schemas, in order
     QStringList trackParts;         // coordinates of each LineString and Point of the track
     QStringList trackStyles;        // styleUrl of each placemark of the track
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
