@@ -262,6 +262,8 @@ private slots:
     void palettes();
     void reservedColumnsKeepTimeAndName();
     void readingTextReadsBackAsWritten();
+    void columnsTypedByTheirPlacedValues_data();
+    void columnsTypedByTheirPlacedValues();
     void noQtWarningWithoutRuntimeDirectory_data();
     void noQtWarningWithoutRuntimeDirectory();
     void logsAsSpreadsheetsSaveThem_data();
@@ -1816,6 +1818,58 @@ void ConverterTest::readingTextReadsBackAsWritten()
     QCOMPARE(kml.readings[2].styleUrl, QStringLiteral("#no-value"));
     QCOMPARE(kml.readings[2].data.value(QStringLiteral("cps")), QStringLiteral("N/A"));
     QCOMPARE(kml.readings[2].name, QStringLiteral("cps = N/A (2026-06-03 10:00:02 UTC)"));
+}
+
+// A column is typed as numbers when every placed reading that has a value holds a number in it;
+// the readings that were not placed do not count. `a` is the column, of the readings at 10:00:00
+// and 10:00:01 (placed) and 11:00:00 (after the track).
+void ConverterTest::columnsTypedByTheirPlacedValues_data()
+{
+    QTest::addColumn<QByteArray>("px");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("firstValue"); // in doc.kml
+
+    QTest::newRow("numbers") << QByteArray("time,a\n0Z,1\n1Z,2.5\n11Z,3\n") << "double"
+                             << "1";
+    QTest::newRow("numbers and an empty field")
+        << QByteArray("time,a\n0Z,-1e3\n1Z,\n11Z,3\n") << "double"
+        << "-1e3";
+    QTest::newRow("a mark of a missing value among numbers")
+        << QByteArray("time,a\n0Z,1\n1Z,N/A\n11Z,3\n") << "string"
+        << "1";
+    QTest::newRow("words") << QByteArray("time,a\n0Z,dry\n1Z,2\n11Z,3\n") << "string"
+                           << "dry";
+    QTest::newRow("a word in a reading off the track")
+        << QByteArray("time,a\n0Z,1\n1Z,2\n11Z,wet\n") << "double"
+        << "1";
+    QTest::newRow("marks alone") << QByteArray("time,a\n0Z,NaN\n1Z,-\n11Z,3\n") << "string"
+                                 << "NaN";
+    QTest::newRow("decimal commas, read with a point")
+        << QByteArray("time;a\n0Z;1,5\n1Z;-0,25\n11Z;3\n") << "double"
+        << "1.5";
+}
+
+void ConverterTest::columnsTypedByTheirPlacedValues()
+{
+    QFETCH(QByteArray, px);
+    QFETCH(QString, type);
+    QFETCH(QString, firstValue);
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    px.replace("\n0Z", "\n2026-06-03T10:00:00Z")
+        .replace("\n1Z", "\n2026-06-03T10:00:01Z")
+        .replace("\n11Z", "\n2026-06-03T11:00:00Z");
+    QVERIFY(writeFile(pxPath, px));
+    const Run run = runConverter({kmz, gps, pxPath});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const KmlDocument kml = parseKml(readZip(kmz).value(0).data);
+    QVERIFY2(kml.parsed, qPrintable(kml.error));
+    QCOMPARE(kml.schemaFields, (QStringList{"time string", "a " + type}));
+    QCOMPARE(kml.readings.size(), 2);
+    QCOMPARE(kml.readings[0].data.value(QStringLiteral("a")), firstValue);
 }
 
 // Cron, services and root shells run the converter without a runtime directory of their own:
