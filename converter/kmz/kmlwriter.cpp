@@ -155,7 +155,8 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), xmlText(documentName));
     xml.writeTextElement(QStringLiteral("open"), QStringLiteral("1"));
-    writeStyles(bands);
+    writeStyles(bands, false);
+    readingBands = bands;
     if (bands) {
         legendToWrite = legendSize;
     }
@@ -211,7 +212,7 @@ void KmlWriter::writeLegend(QSize size)
     xml.writeEndElement();
 }
 
-void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
+void KmlWriter::writeStyles(const std::optional<ColorBands> &bands, bool ofReadings)
 {
     // Labels hidden twice over: Google Earth and GDAL heed the scale, Marble only the colour,
     // and only transparent black: any other transparent colour still gets its white outline
@@ -246,6 +247,15 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
         }
         xml.writeEndElement();
     };
+    if (ofReadings) {
+        if (bands) {
+            for (int band = 0; band < bands->count(); ++band) {
+                dotStyle(bandStyle(band), bands->color(band), QStringLiteral("0.7"), true);
+            }
+        }
+        dotStyle(noValueStyle, ColorBands::noValueColor(), QStringLiteral("0.7"), true);
+        return;
+    }
     // The track's lines have no icon: Marble would draw it, and the name, halfway along.
     xml.writeStartElement(QStringLiteral("Style"));
     xml.writeAttribute(QStringLiteral("id"), trackStyle);
@@ -257,12 +267,6 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
     xml.writeEndElement();
     // Lone fixes between two breaks are no line, but a dot in the track's colour.
     dotStyle(loneFixStyle, trackColor(), QStringLiteral("0.5"), false);
-    if (bands) {
-        for (int band = 0; band < bands->count(); ++band) {
-            dotStyle(bandStyle(band), bands->color(band), QStringLiteral("0.7"), true);
-        }
-    }
-    dotStyle(noValueStyle, ColorBands::noValueColor(), QStringLiteral("0.7"), true);
 }
 
 void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
@@ -345,8 +349,11 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
 void KmlWriter::beginReadings()
 {
     // A Document rather than a Folder, for the schema; every viewer lists and shows it alike.
+    // The readings' styles are in it too: Marble looks for a placemark's style in the document
+    // nearest to it only.
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
+    writeStyles(readingBands, true);
     writeSchema();
     // Inside the folder: GDAL, and QGIS with it, makes a layer of the features directly in the
     // document, and a legend there would be an empty layer of its own. Google Earth and Marble

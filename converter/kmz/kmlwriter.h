@@ -27,9 +27,9 @@ inline QColor trackColor()
     return {0xd6, 0x6b, 0x2e};
 }
 
-// Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the document's
-// styles, the folder "GPS track", then the document "Readings": the schema of the readings'
-// values, the legend, and one placemark at a time.
+// Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the track's
+// styles, the folder "GPS track", then the document "Readings": the readings' styles, the
+// schema of their values, the legend, and one placemark at a time.
 class KmlWriter {
 public:
     explicit KmlWriter(QIODevice *device);
@@ -55,7 +55,8 @@ public:
     bool hasError() const { return writeFailed; }
 
 private:
-    void writeStyles(const std::optional<ColorBands> &bands);
+    // The styles of the track, or those of the readings.
+    void writeStyles(const std::optional<ColorBands> &bands, bool ofReadings);
     void writeSchema();
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
@@ -78,7 +79,8 @@ private:
     QList<QByteArray> escapedNames;
     QStringList readingFields;
     std::vector<bool> numericFields;
-    // Written at the head of the folder "Readings", when there are bands.
+    // Written at the head of the document "Readings"; the legend only when there are bands.
+    std::optional<ColorBands> readingBands;
     std::optional<QSize> legendToWrite;
     bool writeFailed = false;
 };

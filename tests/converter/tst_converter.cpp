@@ -145,7 +145,7 @@ KmzReadBack readBack(const QString &kmz)
 bool balloonShowsNameAndFields(const QString &balloon, const QStringList &fields)
 {
     if (!balloon.contains(QLatin1String("<b>$[name]</b>")) ||
-        !balloon.contains(QLatin1String("tr[data-v^=\"\\24[\"],tr[data-v=\"\"]{display:none}"))) {
+        !balloon.contains(QLatin1String(R"(tr[data-v^="\24["],tr[data-v=""]{display:none})"))) {
         return false;
     }
     int at = 0;
@@ -320,8 +320,18 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(kml.documentChildOrder.mid(0, 2), (QStringList{"name", "open"}));
     QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 3),
              (QStringList{"Style", "Folder", "Document"}));
-    QCOMPARE(kml.readingsChildOrder.mid(0, 4),
-             (QStringList{"name", "Schema", "ScreenOverlay", "Placemark"}));
+    // The readings' own styles are in their document, where Marble looks for them.
+    QStringList readingsHead{QStringLiteral("name")};
+    for (int style = 0; style < 10; ++style) {
+        readingsHead.append(QStringLiteral("Style"));
+    }
+    readingsHead << QStringLiteral("Schema") << QStringLiteral("ScreenOverlay")
+                 << QStringLiteral("Placemark");
+    QCOMPARE(kml.readingsChildOrder.mid(0, readingsHead.size()), readingsHead);
+    QCOMPARE(kml.styleParents.value(QStringLiteral("band-0")), QStringLiteral("Readings"));
+    QCOMPARE(kml.styleParents.value(QStringLiteral("no-value")), QStringLiteral("Readings"));
+    QCOMPARE(kml.styleParents.value(QStringLiteral("track")), QString());
+    QCOMPARE(kml.styleParents.value(QStringLiteral("lone-fix")), QString());
     // Typed values: the channels' numbers as numbers, the time as text.
     QCOMPARE(kml.schemaIds, QStringList{"r"});
     QCOMPARE(kml.schemaFields,

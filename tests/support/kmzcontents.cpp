@@ -81,6 +81,50 @@ KmlPlacemark readPlacemark(QXmlStreamReader &xml)
     return placemark;
 }
 
+void readStyle(QXmlStreamReader &xml, KmlDocument &document, const QString &parent)
+{
+    const QString id = xml.attributes().value(QLatin1String("id")).toString();
+    document.styleIds.append(id);
+    document.styleParents.insert(id, parent);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("BalloonStyle")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("text")) {
+                    document.styleBalloons.insert(id, xml.readElementText());
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            continue;
+        }
+        if (xml.name() == QLatin1String("LabelStyle")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("color")) {
+                    document.styleLabelColors.insert(id, xml.readElementText());
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            continue;
+        }
+        if (xml.name() != QLatin1String("IconStyle")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("color")) {
+                document.styleIconColors.insert(id, xml.readElementText());
+            } else if (xml.name() == QLatin1String("Icon")) {
+                while (xml.readNextStartElement()) {
+                    document.styleIcons.insert(id, xml.readElementText());
+                }
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+}
+
 void readOverlay(QXmlStreamReader &xml, KmlDocument &document, const QString &parent)
 {
     document.overlayParents.append(parent);
@@ -155,6 +199,8 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
         childOrder.append(xml.name().toString());
         if (xml.name() == QLatin1String("ScreenOverlay")) {
             readOverlay(xml, document, folderName);
+        } else if (xml.name() == QLatin1String("Style")) {
+            readStyle(xml, document, folderName);
         } else if (xml.name() == QLatin1String("Schema")) {
             readSchema(xml, document);
         } else if (xml.name() == QLatin1String("name")) {
@@ -192,45 +238,7 @@ KmlDocument parseKml(const QByteArray &kml)
         if (element == QLatin1String("name")) {
             document.name = xml.readElementText();
         } else if (element == QLatin1String("Style")) {
-            const QString id = xml.attributes().value(QLatin1String("id")).toString();
-            document.styleIds.append(id);
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("BalloonStyle")) {
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == QLatin1String("text")) {
-                            document.styleBalloons.insert(id, xml.readElementText());
-                        } else {
-                            xml.skipCurrentElement();
-                        }
-                    }
-                    continue;
-                }
-                if (xml.name() == QLatin1String("LabelStyle")) {
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == QLatin1String("color")) {
-                            document.styleLabelColors.insert(id, xml.readElementText());
-                        } else {
-                            xml.skipCurrentElement();
-                        }
-                    }
-                    continue;
-                }
-                if (xml.name() != QLatin1String("IconStyle")) {
-                    xml.skipCurrentElement();
-                    continue;
-                }
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("color")) {
-                        document.styleIconColors.insert(id, xml.readElementText());
-                    } else if (xml.name() == QLatin1String("Icon")) {
-                        while (xml.readNextStartElement()) {
-                            document.styleIcons.insert(id, xml.readElementText());
-                        }
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-            }
+            readStyle(xml, document, QString());
         } else if (element == QLatin1String("Folder") || element == QLatin1String("Document")) {
             readFolder(xml, document);
         } else if (element == QLatin1String("ScreenOverlay")) {

@@ -37,6 +37,7 @@ struct KmlDocument {
     QMap<QString, QString> styleIconColors;  // style id: its IconStyle colour, aabbggrr
     QMap<QString, QString> styleLabelColors; // style id: its LabelStyle colour, aabbggrr
     QMap<QString, QString> styleBalloons;    // style id: its BalloonStyle text
+    QMap<QString, QString> styleParents;     // style id: the name of its document, "" for the top
     QStringList documentChildOrder;          // element names directly under Document
     QStringList folderNames;                 // of the folders and documents inside it
     QStringList readingsChildOrder;          // element names directly under "Readings"
