@@ -453,6 +453,11 @@ StepError Conversion::writeEntries()
         report.line(renamedColumnsLine(fields.renamed));
     }
     KmlWriter kml(&archive.entry());
+    std::vector<bool> numeric;
+    for (const ChannelStats &stats : survey.channels) {
+        numeric.push_back(stats.isNumberInEveryPlacedReading());
+    }
+    kml.setReadingFields(fields.names, numeric);
     kml.begin(QFileInfo(options.pxPath).fileName(), bands, legend ? legend->size : QSize());
     kml.writeTrack(track.points(), options.limits.maxGap);
     if (kml.hasError()) {

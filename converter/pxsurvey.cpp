@@ -39,6 +39,9 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
         if (field.isEmpty()) {
             continue;
         }
+        if (placed) {
+            ++(value ? stats.placedNumbers : stats.placedOthers);
+        }
         ++stats.values;
         if (!value) {
             if (isMissingValueMark({field.constData(), std::size_t(field.size())})) {

@@ -18,9 +18,17 @@ struct ChannelStats {
     double positiveMinimum = std::numeric_limits<double>::infinity();
     qint64 notPositive = 0;  // values a log scale cannot show
     qint64 withoutValue = 0; // an empty or missing field, or a mark of a missing value
+    // Their non-empty values that are numbers, and those that are not (marks of a missing
+    // value too).
+    qint64 placedNumbers = 0;
+    qint64 placedOthers = 0;
 
     // A column of numbers, some of which may be missing; one of missing values alone is not.
     bool isNumeric() const { return numbers > 0 && numbers + missing == values; }
+    // Whether the outputs for GIS may type the column as numbers: every placed reading that has
+    // a value holds a number. A mark such as "N/A" keeps the column text, since a reader that
+    // takes the column for numbers would show it as nothing, or as 0.
+    bool isNumberInEveryPlacedReading() const { return placedNumbers > 0 && placedOthers == 0; }
 };
 
 // What the first pass over the PX log learnt.

@@ -83,7 +83,7 @@ echo "== The installed window under Xvfb"
 (cd "$scratch/work" && PROGRAMS_WIN=$(windows_path "$programs") bash "$scratch/drive-window.sh")
 
 test -s "$kmz" || { echo "no KMZ written" >&2; exit 1; }
-placed=$(unzip -p "$kmz" doc.kml | awk 'BEGIN { RS = "<Folder>" }
+placed=$(unzip -p "$kmz" doc.kml | awk 'BEGIN { RS = "<Folder>|<Document>" }
     /^[[:space:]]*<name>Readings<\/name>/ { print gsub(/<Placemark>/, "") }')
 echo "KMZ: ${placed:-no} readings placed, of $readings in the PX log"
 [ "$placed" = "$readings" ]

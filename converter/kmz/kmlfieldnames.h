@@ -7,7 +7,7 @@
 #include <vector>
 
 // Names under which the PX log's columns go into each placemark's ExtendedData. GDAL (and with
-// it QGIS) merges a Data name that equals one of its own KML fields, in any case, into that
+// it QGIS) merges a value whose name equals one of its own KML fields, in any case, into that
 // field, and togeojson lets some overwrite the placemark's own properties: a column "timestamp"
 // would replace the reading's UTC time, a column "Name" its name. Such columns get a suffix,
 // chosen so that it meets no other column either; the others keep their names.

@@ -1,5 +1,7 @@
 #include "kmlwriter.h"
 
+#include "readingballoon.h"
+
 #include <algorithm>
 #include <array>
 
@@ -10,6 +12,8 @@ const QString noValueStyle = QStringLiteral("no-value");
 const QString trackStyle = QStringLiteral("track");
 const QString loneFixStyle = QStringLiteral("lone-fix");
 constexpr int coordinatesPieceSize = 64 * 1024;
+const QByteArray firstValueStart = QByteArray("<ExtendedData><SchemaData schemaUrl=\"#") +
+                                   readingSchemaId + "\"><SimpleData name=\"";
 
 QString bandStyle(int band)
 {
@@ -151,10 +155,36 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), xmlText(documentName));
     xml.writeTextElement(QStringLiteral("open"), QStringLiteral("1"));
-    writeStyles(bands);
+    writeStyles(bands, false);
+    readingBands = bands;
     if (bands) {
-        writeLegend(legendSize);
+        legendToWrite = legendSize;
     }
+}
+
+void KmlWriter::setReadingFields(const QStringList &fieldNames, const std::vector<bool> &numeric)
+{
+    readingFields = fieldNames;
+    numericFields = numeric;
+    numericFields.resize(std::size_t(fieldNames.size()), false);
+}
+
+// GDAL, and QGIS through it, types each column by its field here: numbers as numbers, the rest
+// as text. GDAL finds a schema of a layer in a KMZ only in the layer's own Document, so it is
+// written there, not in the document around it.
+void KmlWriter::writeSchema()
+{
+    xml.writeStartElement(QStringLiteral("Schema"));
+    xml.writeAttribute(QStringLiteral("name"), QString::fromLatin1(readingSchemaName));
+    xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(readingSchemaId));
+    for (int column = 0; column < readingFields.size(); ++column) {
+        xml.writeEmptyElement(QStringLiteral("SimpleField"));
+        xml.writeAttribute(QStringLiteral("name"), xmlText(readingFields[column]));
+        xml.writeAttribute(QStringLiteral("type"), numericFields[std::size_t(column)]
+                                                       ? QStringLiteral("double")
+                                                       : QStringLiteral("string"));
+    }
+    xml.writeEndElement();
 }
 
 void KmlWriter::writeLegend(QSize size)
@@ -182,7 +212,7 @@ void KmlWriter::writeLegend(QSize size)
     xml.writeEndElement();
 }
 
-void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
+void KmlWriter::writeStyles(const std::optional<ColorBands> &bands, bool ofReadings)
 {
     // Labels hidden twice over: Google Earth and GDAL heed the scale, Marble only the colour,
     // and only transparent black: any other transparent colour still gets its white outline
@@ -195,8 +225,11 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
     };
     // The colour goes into the icon colour, where every viewer looks for it, over a white dot
     // that the viewers that draw the image tint to exactly that colour.
-    const auto dotStyle = [this, &hiddenLabel](const QString &id, const QColor &color,
-                                               const QString &scale) {
+    // Each reading's balloon comes from its style, written once here rather than as a
+    // description in each of a million placemarks.
+    const QString balloon = xmlText(readingBalloonText(readingFields));
+    const auto dotStyle = [this, &hiddenLabel, &balloon](const QString &id, const QColor &color,
+                                                         const QString &scale, bool reading) {
         xml.writeStartElement(QStringLiteral("Style"));
         xml.writeAttribute(QStringLiteral("id"), id);
         xml.writeStartElement(QStringLiteral("IconStyle"));
@@ -207,8 +240,22 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
         xml.writeEndElement();
         xml.writeEndElement();
         hiddenLabel();
+        if (reading) {
+            xml.writeStartElement(QStringLiteral("BalloonStyle"));
+            xml.writeTextElement(QStringLiteral("text"), balloon);
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
     };
+    if (ofReadings) {
+        if (bands) {
+            for (int band = 0; band < bands->count(); ++band) {
+                dotStyle(bandStyle(band), bands->color(band), QStringLiteral("0.7"), true);
+            }
+        }
+        dotStyle(noValueStyle, ColorBands::noValueColor(), QStringLiteral("0.7"), true);
+        return;
+    }
     // The track's lines have no icon: Marble would draw it, and the name, halfway along.
     xml.writeStartElement(QStringLiteral("Style"));
     xml.writeAttribute(QStringLiteral("id"), trackStyle);
@@ -219,13 +266,7 @@ void KmlWriter::writeStyles(const std::optional<ColorBands> &bands)
     xml.writeEndElement();
     xml.writeEndElement();
     // Lone fixes between two breaks are no line, but a dot in the track's colour.
-    dotStyle(loneFixStyle, trackColor(), QStringLiteral("0.5"));
-    if (bands) {
-        for (int band = 0; band < bands->count(); ++band) {
-            dotStyle(bandStyle(band), bands->color(band), QStringLiteral("0.7"));
-        }
-    }
-    dotStyle(noValueStyle, ColorBands::noValueColor(), QStringLiteral("0.7"));
+    dotStyle(loneFixStyle, trackColor(), QStringLiteral("0.5"), false);
 }
 
 void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
@@ -307,8 +348,19 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
 
 void KmlWriter::beginReadings()
 {
-    xml.writeStartElement(QStringLiteral("Folder"));
+    // A Document rather than a Folder, for the schema; every viewer lists and shows it alike.
+    // The readings' styles are in it too: Marble looks for a placemark's style in the document
+    // nearest to it only.
+    xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
+    writeStyles(readingBands, true);
+    writeSchema();
+    // Inside the folder: GDAL, and QGIS with it, makes a layer of the features directly in the
+    // document, and a legend there would be an empty layer of its own. Google Earth and Marble
+    // show it wherever it is.
+    if (legendToWrite) {
+        writeLegend(*legendToWrite);
+    }
 }
 
 void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
@@ -327,15 +379,10 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
             escapedNames.append(escaped);
         }
     }
-    QByteArray shownName;
-    appendEscaped(shownName, xmlText(name).toUtf8(), false);
     bytes += "<Placemark><name>";
-    bytes += shownName;
-    // Marble's balloon shows the description only, never the ExtendedData. The same text as the
-    // name deflates to a few bytes a reading.
-    bytes += "</name><description>";
-    bytes += shownName;
-    bytes += "</description><TimeStamp><when>";
+    appendEscaped(bytes, xmlText(name).toUtf8(), false);
+    // No description: the style's balloon shows the name and the values.
+    bytes += "</name><TimeStamp><when>";
     bytes += formatIsoUtc(time).toLatin1();
     bytes += "</when></TimeStamp><styleUrl>#";
     bytes += (band >= 0 ? bandStyle(band) : noValueStyle).toLatin1();
@@ -343,13 +390,25 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     bool anyData = false;
     for (int column = 0; column < fieldNames.size(); ++column) {
         const QByteArray value = values.value(column);
+        if (value.isEmpty()) {
+            continue;
+        }
         const int valueStart = bytes.size();
-        bytes += anyData ? "<Data name=\"" : "<ExtendedData><Data name=\"";
+        if (anyData) {
+            bytes += "<SimpleData name=\"";
+        } else {
+            bytes += firstValueStart;
+        }
         bytes += escapedNames[column];
-        bytes += "\"><value>";
+        bytes += "\">";
         const int textStart = bytes.size();
         if (isPlainAscii(value)) {
             bytes += value;
+            // A decimal comma, which the log's numbers may have, is a point to the readers
+            // that take the column for numbers.
+            if (std::size_t(column) < numericFields.size() && numericFields[std::size_t(column)]) {
+                std::replace(bytes.begin() + textStart, bytes.end(), ',', '.');
+            }
         } else {
             appendEscaped(bytes, xmlText(QString::fromUtf8(value)).toUtf8(), false);
         }
@@ -357,11 +416,10 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
             bytes.truncate(valueStart);
             continue;
         }
-        bytes += "</value></Data>";
+        bytes += "</SimpleData>";
         anyData = true;
     }
-    bytes +=
-        anyData ? "</ExtendedData><Point><coordinates>" : "<ExtendedData/><Point><coordinates>";
+    bytes += anyData ? "</SchemaData></ExtendedData><Point><coordinates>" : "<Point><coordinates>";
     appendCoordinates(bytes, toE7(position.latitude), toE7(position.longitude), position.altitude);
     bytes += "</coordinates></Point></Placemark>";
     passOn();
@@ -369,7 +427,7 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
 
 void KmlWriter::end()
 {
-    xml.writeEndElement(); // Folder "Readings"
+    xml.writeEndElement(); // Document "Readings"
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();

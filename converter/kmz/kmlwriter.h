@@ -15,8 +15,10 @@
 #include <vector>
 
 // Names of the images inside the KMZ: the white dot that each style tints to its own colour,
-// and the legend.
-inline const char *const dotImagePath = "files/dot.png";
+// and the legend. QGIS draws an icon of GDAL's style as a hollow square unless the icon's name
+// holds one of OGR's symbol names; "ogr-sym-3" is its filled circle, drawn in the icon colour.
+// In the name itself, not after a "#": an icon link is a file's name to every other viewer.
+inline const char *const dotImagePath = "files/dot-ogr-sym-3.png";
 inline const char *const legendImagePath = "files/legend.png";
 
 // The colour of the drawn track.
@@ -25,11 +27,16 @@ inline QColor trackColor()
     return {0xd6, 0x6b, 0x2e};
 }
 
-// Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the document's
-// styles and legend, the folder "GPS track", then the folder "Readings" one placemark at a time.
+// Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the track's
+// styles, the folder "GPS track", then the document "Readings": the readings' styles, the
+// schema of their values, the legend, and one placemark at a time.
 class KmlWriter {
 public:
     explicit KmlWriter(QIODevice *device);
+
+    // The columns of the readings, before begin(): their names in the KMZ (see kmlFieldNames())
+    // and which of them hold numbers (see ChannelStats::isNumberInEveryPlacedReading()).
+    void setReadingFields(const QStringList &fieldNames, const std::vector<bool> &numeric);
 
     // `bands` is empty when no channel has numbers; then there is no legend. `legendSize` is
     // the legend image's own size in pixels.
@@ -37,8 +44,8 @@ public:
                QSize legendSize);
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
     void beginReadings();
-    // `band` is -1 for a reading without a value of the colour channel. `name` is also its
-    // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
+    // `band` is -1 for a reading without a value of the colour channel. `fieldNames` are the
+    // columns' names in the KMZ, those given to setReadingFields().
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
                       const QStringList &fieldNames, const QList<QByteArray> &values);
     void end();
@@ -48,7 +55,9 @@ public:
     bool hasError() const { return writeFailed; }
 
 private:
-    void writeStyles(const std::optional<ColorBands> &bands);
+    // The styles of the track, or those of the readings.
+    void writeStyles(const std::optional<ColorBands> &bands, bool ofReadings);
+    void writeSchema();
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
@@ -68,6 +77,11 @@ private:
     QByteArray bytes;
     QStringList escapedNamesOf;
     QList<QByteArray> escapedNames;
+    QStringList readingFields;
+    std::vector<bool> numericFields;
+    // Written at the head of the document "Readings"; the legend only when there are bands.
+    std::optional<ColorBands> readingBands;
+    std::optional<QSize> legendToWrite;
     bool writeFailed = false;
 };
 

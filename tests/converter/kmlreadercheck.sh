@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Opens KMZs made by the converter with GDAL's LIBKML driver, an independent KML reader and the
 # one QGIS opens KML through, and checks what it shows:
-#   - the example: the track and every reading; a symbol colour of its own for every band, dark
-#     to light as viridis runs; labels fully transparent; the track's line with no symbol;
+#   - the example: the track and every reading, in these two layers alone (the legend makes no
+#     layer of its own); the channels' columns as numbers (Real), the time as text; a symbol
+#     colour of its own for every band, dark to light as viridis runs, in a symbol whose name
+#     holds "ogr-sym-3", which QGIS draws as a filled circle; labels fully transparent; the
+#     track's line with no symbol;
 #   - a PX log whose columns are named "timestamp" (local time, +02:00), "Name" and "icon",
 #     which GDAL would merge into its own fields: the readings keep their UTC time and name.
 # CONVERTER_LAUNCHER, when set, runs the converter (wine, for the Windows one).
@@ -31,6 +34,13 @@ track=$(count_of "GPS track")
 readings=$(count_of "Readings")
 echo "GDAL sees: GPS track ${track:-none} feature(s), Readings ${readings:-none} feature(s)"
 [ "$track" = 1 ] && [ "$readings" = 360 ] || fail "the example's features"
+layers=$(ogrinfo -ro -q "$kmz" | sed -n 's/^[0-9]*: //p' | tr '\n' '|')
+echo "GDAL's layers: $layers"
+[ "$layers" = "GPS track|Readings|" ] || fail "the layers"
+fields=$(printf '%s\n' "$summary" | awk '$0 == "Layer name: Readings" { found = 1 }
+    found && /^(time|signal_mV|temperature_C): / { printf "%s %s|", $1, $2 }')
+echo "GDAL's fields of the readings: $fields"
+[ "$fields" = "time: String|signal_mV: Real|temperature_C: Real|" ] || fail "the typed fields"
 
 # Each reading's style name beside the style GDAL resolves it to, as QGIS draws it.
 styles() {
@@ -46,6 +56,7 @@ awk -F '|' '
         return (index(digits, substr(text, 1, 1)) - 1) * 16 + index(digits, substr(text, 2, 1)) - 1
     }
     !/LABEL\(c:#00000000,/ { print "label not transparent: " $0; bad = 1 }
+    !/SYMBOL\(id:"[^"]*ogr-sym-3[^"]*"/ { print "no filled circle: " $0; bad = 1 }
     match($2, /SYMBOL\([^)]*c:#[0-9A-F]+/) {
         band = $1; sub(/^@band-/, "", band)
         colour = substr($2, RSTART + RLENGTH - 8, 6) # of RRGGBBAA
@@ -53,7 +64,7 @@ awk -F '|' '
         blue = hex(substr(colour, 5, 2))
         printf "%d #%s %.0f\n", band, colour, 0.2126 * red + 0.7152 * green + 0.0722 * blue
     }
-    END { exit bad }' "$scratch/styles" | sort -n >"$scratch/bands" || fail "labels"
+    END { exit bad }' "$scratch/styles" | sort -n >"$scratch/bands" || fail "labels and symbols"
 echo "GDAL's symbol colour of each band (band, colour, luminance):"
 cat "$scratch/bands"
 [ "$(wc -l <"$scratch/bands")" = 9 ] || fail "nine bands in use, each of one colour"
@@ -72,7 +83,7 @@ ${CONVERTER_LAUNCHER:-} "$converter" "$kmz" "$examples/drive-gps.txt" "$data/px/
 first=$(ogr2ogr -f GeoJSON /vsistdout/ "$kmz" Readings | grep -m 1 '"type": "Feature"')
 echo "GDAL's first reading of reserved-names.txt: $first"
 for property in '"Name": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
-    '"description": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
+    '"dose": 1.5,' \
     '"timestamp": "2026-06-03T08:00:00Z"' '"timestamp_px": "2026-06-03 10:00:00"' \
     '"Name_px": "north gate"' '"icon_px": "warning.png"'; do
     [[ $first == *"$property"* ]] || fail "no $property"

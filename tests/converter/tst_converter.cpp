@@ -160,6 +160,28 @@ KmzReadBack readBack(const QString &kmz)
     return back;
 }
 
+// Whether a reading style's balloon, the HTML that Google Earth fills in, shows the reading's
+// name and a row for each field: its name, then its value's entity, which the row also bears
+// in an attribute, so that the balloon's style hides a row that Marble leaves unfilled.
+bool balloonShowsNameAndFields(const QString &balloon, const QStringList &fields)
+{
+    if (!balloon.contains(QLatin1String("<b>$[name]</b>")) ||
+        !balloon.contains(QLatin1String(R"(tr[data-v^="\24["],tr[data-v=""]{display:none})"))) {
+        return false;
+    }
+    int at = 0;
+    for (const QString &field : fields) {
+        const QString entity = QStringLiteral("$[reading/%1]").arg(field);
+        const QString row = QStringLiteral("<tr data-v=\"%1\"><td>%2</td><td>%1</td></tr>")
+                                .arg(entity, field.toHtmlEscaped());
+        at = balloon.indexOf(row, at);
+        if (at < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Only the GGA sentences of an NMEA log: a log without any date.
 QByteArray ggaOnly(const QByteArray &log)
 {
@@ -265,6 +287,8 @@ private slots:
     void palettes();
     void reservedColumnsKeepTimeAndName();
     void readingTextReadsBackAsWritten();
+    void columnsTypedByTheirPlacedValues_data();
+    void columnsTypedByTheirPlacedValues();
     void noQtWarningWithoutRuntimeDirectory_data();
     void noQtWarningWithoutRuntimeDirectory();
     void logsAsSpreadsheetsSaveThem_data();
@@ -292,7 +316,7 @@ void ConverterTest::examplesBecomeAKmz()
     for (const ZipEntry &entry : entries) {
         names.append(entry.name);
     }
-    QCOMPARE(names, (QStringList{"doc.kml", "files/dot.png", "files/legend.png"}));
+    QCOMPARE(names, (QStringList{"doc.kml", "files/dot-ogr-sym-3.png", "files/legend.png"}));
     QVERIFY(entries[0].deflated);
     // One white dot with a dark rim, which viewers tint to each style's icon colour.
     const QImage dot = QImage::fromData(entries[1].data, "PNG");
@@ -306,6 +330,8 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(kml.name, QStringLiteral("drive-px.txt"));
     QCOMPARE(kml.folderNames, (QStringList{"GPS track", "Readings"}));
     QCOMPARE(kml.overlayIcons, QStringList{"files/legend.png"});
+    // In the readings' document: at the top, GDAL would make it a layer of its own.
+    QCOMPARE(kml.overlayParents, QStringList{"Readings"});
     // The legend states its image's own size, which Marble needs to draw it at all.
     QCOMPARE(kml.overlaySizes,
              QStringList{
@@ -314,10 +340,27 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(kml.trackParts[0].split(QLatin1Char(' ')).size(), 1800);
     QCOMPARE(kml.trackStyles, QStringList{"#track"});
     QCOMPARE(kml.readings.size(), 360);
-    // The schema's order: the document's name and styles, then its features.
+    // The schema's order: the document's name and styles, then its features, none of them
+    // outside a folder.
     QCOMPARE(kml.documentChildOrder.mid(0, 2), (QStringList{"name", "open"}));
     QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 3),
-             (QStringList{"ScreenOverlay", "Folder", "Folder"}));
+             (QStringList{"Style", "Folder", "Document"}));
+    // The readings' own styles are in their document, where Marble looks for them.
+    QStringList readingsHead{QStringLiteral("name")};
+    for (int style = 0; style < 10; ++style) {
+        readingsHead.append(QStringLiteral("Style"));
+    }
+    readingsHead << QStringLiteral("Schema") << QStringLiteral("ScreenOverlay")
+                 << QStringLiteral("Placemark");
+    QCOMPARE(kml.readingsChildOrder.mid(0, readingsHead.size()), readingsHead);
+    QCOMPARE(kml.styleParents.value(QStringLiteral("band-0")), QStringLiteral("Readings"));
+    QCOMPARE(kml.styleParents.value(QStringLiteral("no-value")), QStringLiteral("Readings"));
+    QCOMPARE(kml.styleParents.value(QStringLiteral("track")), QString());
+    QCOMPARE(kml.styleParents.value(QStringLiteral("lone-fix")), QString());
+    // Typed values: the channels' numbers as numbers, the time as text.
+    QCOMPARE(kml.schemaIds, QStringList{"r"});
+    QCOMPARE(kml.schemaFields,
+             (QStringList{"time string", "signal_mV double", "temperature_C double"}));
     QCOMPARE(kml.styleIds.size(), 12); // track, lone fixes, nine bands, no value
     // The colours are the icon colours: viridis from dark purple to yellow, grey for no value,
     // the track's colour for lone fixes. The line has no icon, which Marble draws halfway.
@@ -328,7 +371,7 @@ void ConverterTest::examplesBecomeAKmz()
     QVERIFY(!kml.styleIcons.contains(QStringLiteral("track")));
     for (const QString &id : kml.styleIds) {
         if (id != QLatin1String("track")) {
-            QCOMPARE(kml.styleIcons.value(id), QStringLiteral("files/dot.png"));
+            QCOMPARE(kml.styleIcons.value(id), QStringLiteral("files/dot-ogr-sym-3.png"));
         }
         // Labels hidden by transparent black as well, the one colour Marble draws no label in.
         QCOMPARE(kml.styleLabelColors.value(id), QStringLiteral("00000000"));
@@ -336,9 +379,11 @@ void ConverterTest::examplesBecomeAKmz()
 
     QSet<QString> bandsUsed;
     for (const KmlPlacemark &reading : kml.readings) {
-        QCOMPARE(reading.childOrder, (QStringList{"name", "description", "TimeStamp", "styleUrl",
-                                                  "ExtendedData", "Point"}));
-        QCOMPARE(reading.description, reading.name);
+        QCOMPARE(reading.childOrder,
+                 (QStringList{"name", "TimeStamp", "styleUrl", "ExtendedData", "Point"}));
+        QCOMPARE(reading.schemaUrls, QStringList{"#r"});
+        QVERIFY(balloonShowsNameAndFields(kml.styleBalloons.value(reading.styleUrl.mid(1)),
+                                          {"time", "signal_mV", "temperature_C"}));
         QVERIFY2(kml.styleIds.contains(reading.styleUrl.mid(1)), qPrintable(reading.styleUrl));
         bandsUsed.insert(reading.styleUrl);
         QCOMPARE(reading.data.keys(), (QStringList{"signal_mV", "temperature_C", "time"}));
@@ -380,7 +425,8 @@ void ConverterTest::loneFixIsOnTheMap()
     QCOMPARE(kml.trackParts[2], QStringLiteral("8.1666667,47.1666667"));
     QCOMPARE(kml.trackStyles, (QStringList{"#track", "#lone-fix"}));
     QVERIFY(!kml.styleIcons.contains(QStringLiteral("track")));
-    QCOMPARE(kml.styleIcons.value(QStringLiteral("lone-fix")), QStringLiteral("files/dot.png"));
+    QCOMPARE(kml.styleIcons.value(QStringLiteral("lone-fix")),
+             QStringLiteral("files/dot-ogr-sym-3.png"));
     QVERIFY(entries[0].data.contains("<name>Lone fix 2026-06-03 10:05:00 UTC</name>"));
 }
 
@@ -2051,7 +2097,10 @@ void ConverterTest::reservedColumnsKeepTimeAndName()
     const KmlPlacemark &first = kml.readings[0];
     QCOMPARE(first.when, QStringLiteral("2026-06-03T08:00:00Z"));
     QCOMPARE(first.name, QStringLiteral("dose = 1.5 (2026-06-03 08:00:00 UTC)"));
-    QCOMPARE(first.description, first.name);
+    QVERIFY(balloonShowsNameAndFields(kml.styleBalloons.value(first.styleUrl.mid(1)),
+                                      {"timestamp_px", "Name_px", "dose", "icon_px"}));
+    QCOMPARE(kml.schemaFields, (QStringList{"timestamp_px string", "Name_px string", "dose double",
+                                            "icon_px string"}));
     QCOMPARE(first.data, (QMap<QString, QString>{{"timestamp_px", "2026-06-03 10:00:00"},
                                                  {"Name_px", "north gate"},
                                                  {"dose", "1.5"},
@@ -2086,11 +2135,67 @@ void ConverterTest::readingTextReadsBackAsWritten()
         {QStringLiteral("note"), QStringLiteral("caf\u00e9\tbar\ufffd!")}};
     QCOMPARE(kml.readings[0].data, first);
     QCOMPARE(kml.readings[1].data.keys(), (QStringList{"cps", "time"}));
-    QCOMPARE(kml.readings[0].description, kml.readings[0].name);
+    QVERIFY(balloonShowsNameAndFields(kml.styleBalloons.value(kml.readings[0].styleUrl.mid(1)),
+                                      {"time", "cps", "a \"q\" <b>&", "note", "empty"}));
+    // "N/A" among the numbers keeps "cps" text, as the log wrote it.
+    QCOMPARE(kml.schemaFields, (QStringList{"time string", "cps string", "a \"q\" <b>& string",
+                                            "note string", "empty string"}));
     // A missing value's mark is drawn grey, and kept as the log wrote it.
     QCOMPARE(kml.readings[2].styleUrl, QStringLiteral("#no-value"));
     QCOMPARE(kml.readings[2].data.value(QStringLiteral("cps")), QStringLiteral("N/A"));
     QCOMPARE(kml.readings[2].name, QStringLiteral("cps = N/A (2026-06-03 10:00:02 UTC)"));
+}
+
+// A column is typed as numbers when every placed reading that has a value holds a number in it;
+// the readings that were not placed do not count. `a` is the column, of the readings at 10:00:00
+// and 10:00:01 (placed) and 11:00:00 (after the track).
+void ConverterTest::columnsTypedByTheirPlacedValues_data()
+{
+    QTest::addColumn<QByteArray>("px");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("firstValue"); // in doc.kml
+
+    QTest::newRow("numbers") << QByteArray("time,a\n0Z,1\n1Z,2.5\n11Z,3\n") << "double"
+                             << "1";
+    QTest::newRow("numbers and an empty field")
+        << QByteArray("time,a\n0Z,-1e3\n1Z,\n11Z,3\n") << "double"
+        << "-1e3";
+    QTest::newRow("a mark of a missing value among numbers")
+        << QByteArray("time,a\n0Z,1\n1Z,N/A\n11Z,3\n") << "string"
+        << "1";
+    QTest::newRow("words") << QByteArray("time,a\n0Z,dry\n1Z,2\n11Z,3\n") << "string"
+                           << "dry";
+    QTest::newRow("a word in a reading off the track")
+        << QByteArray("time,a\n0Z,1\n1Z,2\n11Z,wet\n") << "double"
+        << "1";
+    QTest::newRow("marks alone") << QByteArray("time,a\n0Z,NaN\n1Z,-\n11Z,3\n") << "string"
+                                 << "NaN";
+    QTest::newRow("decimal commas, read with a point")
+        << QByteArray("time;a\n0Z;1,5\n1Z;-0,25\n11Z;3\n") << "double"
+        << "1.5";
+}
+
+void ConverterTest::columnsTypedByTheirPlacedValues()
+{
+    QFETCH(QByteArray, px);
+    QFETCH(QString, type);
+    QFETCH(QString, firstValue);
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString pxPath = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gps, nmeaLog(30)));
+    px.replace("\n0Z", "\n2026-06-03T10:00:00Z")
+        .replace("\n1Z", "\n2026-06-03T10:00:01Z")
+        .replace("\n11Z", "\n2026-06-03T11:00:00Z");
+    QVERIFY(writeFile(pxPath, px));
+    const Run run = runConverter({kmz, gps, pxPath});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const KmlDocument kml = parseKml(readZip(kmz).value(0).data);
+    QVERIFY2(kml.parsed, qPrintable(kml.error));
+    QCOMPARE(kml.schemaFields, (QStringList{"time string", "a " + type}));
+    QCOMPARE(kml.readings.size(), 2);
+    QCOMPARE(kml.readings[0].data.value(QStringLiteral("a")), firstValue);
 }
 
 // Cron, services and root shells run the converter without a runtime directory of their own:

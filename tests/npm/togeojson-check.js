@@ -4,7 +4,7 @@
 //     own, dark to light; the track's line without an icon.
 //   RESERVED_NAMES_KML: tests/data/px/reserved-names.txt converted; the first reading keeps its
 //     name, UTC time, dot and hidden label, and its columns "timestamp", "Name", "icon" their
-//     values.
+//     values; "dose", a column of numbers, is a number.
 'use strict';
 const fs = require('fs');
 const { DOMParser } = require('@xmldom/xmldom');
@@ -50,7 +50,8 @@ console.log('togeojson first reading of reserved-names:', JSON.stringify(first.p
 const wanted = {
     name: 'dose = 1.5 (2026-06-03 08:00:00 UTC)',
     timestamp: '2026-06-03T08:00:00Z',
-    icon: 'files/dot.png',
+    icon: 'files/dot-ogr-sym-3.png',
+    dose: 1.5,
     timestamp_px: '2026-06-03 10:00:00',
     Name_px: 'north gate',
     icon_px: 'warning.png',

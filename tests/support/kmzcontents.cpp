@@ -55,6 +55,16 @@ KmlPlacemark readPlacemark(QXmlStreamReader &xml)
             }
         } else if (element == QLatin1String("ExtendedData")) {
             while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("SchemaData")) {
+                    placemark.schemaUrls.append(
+                        xml.attributes().value(QLatin1String("schemaUrl")).toString());
+                    while (xml.readNextStartElement()) {
+                        const QString name =
+                            xml.attributes().value(QLatin1String("name")).toString();
+                        placemark.data.insert(name, xml.readElementText());
+                    }
+                    continue;
+                }
                 const QString name = xml.attributes().value(QLatin1String("name")).toString();
                 while (xml.readNextStartElement()) {
                     placemark.data.insert(name, xml.readElementText());
@@ -69,6 +79,87 @@ KmlPlacemark readPlacemark(QXmlStreamReader &xml)
         }
     }
     return placemark;
+}
+
+void readStyle(QXmlStreamReader &xml, KmlDocument &document, const QString &parent)
+{
+    const QString id = xml.attributes().value(QLatin1String("id")).toString();
+    document.styleIds.append(id);
+    document.styleParents.insert(id, parent);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("BalloonStyle")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("text")) {
+                    document.styleBalloons.insert(id, xml.readElementText());
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            continue;
+        }
+        if (xml.name() == QLatin1String("LabelStyle")) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("color")) {
+                    document.styleLabelColors.insert(id, xml.readElementText());
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            continue;
+        }
+        if (xml.name() != QLatin1String("IconStyle")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("color")) {
+                document.styleIconColors.insert(id, xml.readElementText());
+            } else if (xml.name() == QLatin1String("Icon")) {
+                while (xml.readNextStartElement()) {
+                    document.styleIcons.insert(id, xml.readElementText());
+                }
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+}
+
+void readOverlay(QXmlStreamReader &xml, KmlDocument &document, const QString &parent)
+{
+    document.overlayParents.append(parent);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Icon")) {
+            while (xml.readNextStartElement()) {
+                document.overlayIcons.append(xml.readElementText());
+            }
+        } else if (xml.name() == QLatin1String("size")) {
+            const QXmlStreamAttributes size = xml.attributes();
+            document.overlaySizes.append(QStringList{size.value(QLatin1String("x")).toString(),
+                                                     size.value(QLatin1String("y")).toString(),
+                                                     size.value(QLatin1String("xunits")).toString(),
+                                                     size.value(QLatin1String("yunits")).toString()}
+                                             .join(QLatin1Char(' ')));
+            xml.skipCurrentElement();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+void readSchema(QXmlStreamReader &xml, KmlDocument &document)
+{
+    document.schemaIds.append(xml.attributes().value(QLatin1String("id")).toString());
+    document.schemaNames.append(xml.attributes().value(QLatin1String("name")).toString());
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("SimpleField")) {
+            const QXmlStreamAttributes field = xml.attributes();
+            document.schemaFields.append(field.value(QLatin1String("name")).toString() +
+                                         QLatin1Char(' ') +
+                                         field.value(QLatin1String("type")).toString());
+        }
+        xml.skipCurrentElement();
+    }
 }
 
 // The track's lines and lone fixes, alone or in a MultiGeometry.
@@ -103,8 +194,16 @@ void readTrackPlacemark(QXmlStreamReader &xml, KmlDocument &document)
 void readFolder(QXmlStreamReader &xml, KmlDocument &document)
 {
     QString folderName;
+    QStringList childOrder;
     while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("name")) {
+        childOrder.append(xml.name().toString());
+        if (xml.name() == QLatin1String("ScreenOverlay")) {
+            readOverlay(xml, document, folderName);
+        } else if (xml.name() == QLatin1String("Style")) {
+            readStyle(xml, document, folderName);
+        } else if (xml.name() == QLatin1String("Schema")) {
+            readSchema(xml, document);
+        } else if (xml.name() == QLatin1String("name")) {
             folderName = xml.readElementText();
             document.folderNames.append(folderName);
         } else if (xml.name() == QLatin1String("Placemark") &&
@@ -115,6 +214,9 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
         } else {
             xml.skipCurrentElement();
         }
+    }
+    if (folderName == QLatin1String("Readings")) {
+        document.readingsChildOrder = childOrder;
     }
 }
 
@@ -136,56 +238,13 @@ KmlDocument parseKml(const QByteArray &kml)
         if (element == QLatin1String("name")) {
             document.name = xml.readElementText();
         } else if (element == QLatin1String("Style")) {
-            const QString id = xml.attributes().value(QLatin1String("id")).toString();
-            document.styleIds.append(id);
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("LabelStyle")) {
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == QLatin1String("color")) {
-                            document.styleLabelColors.insert(id, xml.readElementText());
-                        } else {
-                            xml.skipCurrentElement();
-                        }
-                    }
-                    continue;
-                }
-                if (xml.name() != QLatin1String("IconStyle")) {
-                    xml.skipCurrentElement();
-                    continue;
-                }
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("color")) {
-                        document.styleIconColors.insert(id, xml.readElementText());
-                    } else if (xml.name() == QLatin1String("Icon")) {
-                        while (xml.readNextStartElement()) {
-                            document.styleIcons.insert(id, xml.readElementText());
-                        }
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-            }
-        } else if (element == QLatin1String("Folder")) {
+            readStyle(xml, document, QString());
+        } else if (element == QLatin1String("Folder") || element == QLatin1String("Document")) {
             readFolder(xml, document);
         } else if (element == QLatin1String("ScreenOverlay")) {
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("Icon")) {
-                    while (xml.readNextStartElement()) {
-                        document.overlayIcons.append(xml.readElementText());
-                    }
-                } else if (xml.name() == QLatin1String("size")) {
-                    const QXmlStreamAttributes size = xml.attributes();
-                    document.overlaySizes.append(
-                        QStringList{size.value(QLatin1String("x")).toString(),
-                                    size.value(QLatin1String("y")).toString(),
-                                    size.value(QLatin1String("xunits")).toString(),
-                                    size.value(QLatin1String("yunits")).toString()}
-                            .join(QLatin1Char(' ')));
-                    xml.skipCurrentElement();
-                } else {
-                    xml.skipCurrentElement();
-                }
-            }
+            readOverlay(xml, document, QString());
+        } else if (element == QLatin1String("Schema")) {
+            readSchema(xml, document);
         } else {
             xml.skipCurrentElement();
         }

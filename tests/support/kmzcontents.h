@@ -22,7 +22,8 @@ struct KmlPlacemark {
     QString description;
     QString when;
     QString styleUrl;
-    QMap<QString, QString> data;
+    QMap<QString, QString> data; // of Data and of SimpleData alike: name, value
+    QStringList schemaUrls;      // of each SchemaData
     QString coordinates;
     QStringList childOrder; // element names in document order
 };
@@ -35,13 +36,20 @@ struct KmlDocument {
     QMap<QString, QString> styleIcons;       // style id: its icon's href
     QMap<QString, QString> styleIconColors;  // style id: its IconStyle colour, aabbggrr
     QMap<QString, QString> styleLabelColors; // style id: its LabelStyle colour, aabbggrr
+    QMap<QString, QString> styleBalloons;    // style id: its BalloonStyle text
+    QMap<QString, QString> styleParents;     // style id: the name of its document, "" for the top
     QStringList documentChildOrder;          // element names directly under Document
-    QStringList folderNames;
+    QStringList folderNames;                 // of the folders and documents inside it
+    QStringList readingsChildOrder;          // element names directly under "Readings"
+    QStringList schemaIds;                   // of each Schema, wherever it is
+    QStringList schemaNames;
+    QStringList schemaFields;       // "name type" of each SimpleField of the schemas, in order
     QStringList trackParts;         // coordinates of each LineString and Point of the track
     QStringList trackStyles;        // styleUrl of each placemark of the track
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
     QStringList overlayIcons;
-    QStringList overlaySizes; // "x y xunits yunits" of each overlay's size
+    QStringList overlaySizes;   // "x y xunits yunits" of each overlay's size
+    QStringList overlayParents; // the name of the folder each overlay is in, "" for Document
 };
 
 KmlDocument parseKml(const QByteArray &kml);
