@@ -135,6 +135,11 @@ void appendEscaped(QByteArray &out, const QByteArray &text, bool attribute)
 
 } // namespace
 
+QString xmlSafeText(const QString &text)
+{
+    return xmlText(text);
+}
+
 KmlWriter::KmlWriter(QIODevice *device) : device(device), xml(&pending)
 {
     // No indentation: it would add a third to the text that is written and compressed.
@@ -151,7 +156,16 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), xmlText(documentName));
     xml.writeTextElement(QStringLiteral("open"), QStringLiteral("1"));
+    if (head.description) {
+        head.description(xml);
+    }
     writeStyles(bands);
+    if (head.styles) {
+        head.styles(xml);
+    }
+    if (head.features) {
+        head.features(xml);
+    }
     if (bands) {
         writeLegend(legendSize);
     }
@@ -338,6 +352,7 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     bytes += "</description><TimeStamp><when>";
     bytes += formatIsoUtc(time).toLatin1();
     bytes += "</when></TimeStamp><styleUrl>#";
+    bytes += stylePrefix;
     bytes += (band >= 0 ? bandStyle(band) : noValueStyle).toLatin1();
     bytes += "</styleUrl>";
     bool anyData = false;
@@ -365,6 +380,23 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     appendCoordinates(bytes, toE7(position.latitude), toE7(position.longitude), position.altitude);
     bytes += "</coordinates></Point></Placemark>";
     passOn();
+}
+
+void KmlWriter::nextFolderFrom(const QString &name, QIODevice &placemarks)
+{
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), xmlText(name));
+    takeWrittenText();
+    constexpr qint64 piece = 256 * 1024;
+    while (!writeFailed && !placemarks.atEnd()) {
+        const QByteArray read = placemarks.read(piece);
+        if (read.isEmpty()) {
+            break;
+        }
+        bytes += read;
+        passOn();
+    }
 }
 
 void KmlWriter::end()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,17 @@ inline QColor trackColor()
     return {0xd6, 0x6b, 0x2e};
 }
 
+// Text from the logs without the characters that XML 1.0 cannot carry.
+QString xmlSafeText(const QString &text);
+
+// Parts of the document's head that others write, each in its place of the schema's order:
+// after the name, after the styles, and the first features.
+struct KmlHeadParts {
+    std::function<void(QXmlStreamWriter &)> description;
+    std::function<void(QXmlStreamWriter &)> styles;
+    std::function<void(QXmlStreamWriter &)> features;
+};
+
 // Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the document's
 // styles and legend, the folder "GPS track", then the folder "Readings" one placemark at a time.
 class KmlWriter {
@@ -36,7 +48,16 @@ public:
     void begin(const QString &documentName, const std::optional<ColorBands> &bands,
                QSize legendSize);
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
+    // Before begin().
+    void setHeadParts(KmlHeadParts parts) { head = std::move(parts); }
     void beginReadings();
+    // The readings of this writer take the styles of this prefix ("alarm-band-3").
+    void setStylePrefix(const QByteArray &prefix) { stylePrefix = prefix; }
+    // Hands all that is written to the device: of a writer of placemarks alone.
+    void flush() { passOn(true); }
+    // Closes the folder being written and opens one named `name` with the placemarks that
+    // `placemarks` holds, from where it stands to its end; end() closes it.
+    void nextFolderFrom(const QString &name, QIODevice &placemarks);
     // `band` is -1 for a reading without a value of the colour channel. `name` is also its
     // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
@@ -69,6 +90,8 @@ private:
     QStringList escapedNamesOf;
     QList<QByteArray> escapedNames;
     bool writeFailed = false;
+    KmlHeadParts head;
+    QByteArray stylePrefix;
 };
 
 #endif
