@@ -99,8 +99,7 @@ private:
     QString legendTitle() const
     {
         const QString unit = channelUnit();
-        return unit.isEmpty() ? channelName()
-                              : QStringLiteral("%1 (%2)").arg(channelName(), unit);
+        return unit.isEmpty() ? channelName() : QStringLiteral("%1 (%2)").arg(channelName(), unit);
     }
     bool hasAlarm() const { return options.alarm.has_value() && channel >= 0; }
     QString pxZoneAdvice() const;
@@ -478,8 +477,7 @@ StepError Conversion::summarise()
     ColourChannel colour;
     colour.column = channel;
     const auto spilled = std::find(spilledColumns.cbegin(), spilledColumns.cend(), channel);
-    colour.spilled =
-        spilled == spilledColumns.cend() ? -1 : int(spilled - spilledColumns.cbegin());
+    colour.spilled = spilled == spilledColumns.cend() ? -1 : int(spilled - spilledColumns.cbegin());
     colour.name = channelName();
     colour.unit = channelUnit();
     colour.bands = bands ? &*bands : nullptr;
@@ -490,8 +488,8 @@ StepError Conversion::summarise()
         report.line(QStringLiteral("No column of the PX log holds numbers: the alarm level is "
                                    "left unused."));
     }
-    if (!summariseSurvey(survey, columnNames, track.points(), options.limits.maxGap, colour,
-                         spill, summary)) {
+    if (!summariseSurvey(survey, columnNames, track.points(), options.limits.maxGap, colour, spill,
+                         summary)) {
         return QStringLiteral("The temporary file of the summary could not be read back: check "
                               "the free space of the temporary folder %1.")
             .arg(shown(QDir::tempPath()));
@@ -528,7 +526,7 @@ StepError Conversion::writeEntries()
     }
     // Drawn before doc.kml, which states its size.
     const QString alarmLabel =
-        hasAlarm() ? QStringLiteral("alarm: ") + alarmFolderName(options.alarmText, channelUnit())
+        hasAlarm() ? QStringLiteral("alarm ≥ ") + withUnit(options.alarmText, channelUnit())
                    : QString();
     const std::optional<PngImage> legend =
         bands ? std::optional(legendImagePng(*bands, legendTitle(), alarmLabel)) : std::nullopt;

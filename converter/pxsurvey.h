@@ -28,7 +28,7 @@ struct ChannelStats {
     qint64 withoutValue = 0; // an empty or missing field, or a mark of a missing value
     qint64 placedNumbers = 0;
     double sum = 0;
-    double sumError = 0; // what the sum lost to rounding, added back for the mean
+    double sumError = 0;   // what the sum lost to rounding, added back for the mean
     PlacedReading lowest;  // the first of the lowest
     PlacedReading highest; // the first of the highest
 

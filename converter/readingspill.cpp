@@ -77,7 +77,8 @@ bool ReadingSpill::next(TimeMs &time, std::vector<double> &values)
     }
     values.resize(std::size_t(width));
     std::memcpy(&time, buffer.data() + at, sizeof time);
-    std::memcpy(values.data(), buffer.data() + at + sizeof time, sizeof(double) * std::size_t(width));
+    std::memcpy(values.data(), buffer.data() + at + sizeof time,
+                sizeof(double) * std::size_t(width));
     at += record;
     return true;
 }

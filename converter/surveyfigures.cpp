@@ -102,8 +102,8 @@ bool summariseSurvey(const PxSurvey &survey, const QStringList &columnNames,
     if (colour.column < 0 || !withNumbers(colour.column)) {
         return true;
     }
-    summary.channels.push_back(channelSummary(survey.channels[std::size_t(colour.column)],
-                                              colour.name, colour.unit));
+    summary.channels.push_back(
+        channelSummary(survey.channels[std::size_t(colour.column)], colour.name, colour.unit));
     for (int column = 0; column < columnNames.size(); ++column) {
         if (column != colour.column && withNumbers(column)) {
             const auto [name, unit] = nameAndUnit(columnNames[column]);
@@ -113,8 +113,7 @@ bool summariseSurvey(const PxSurvey &survey, const QStringList &columnNames,
     }
     if (colour.bands != nullptr) {
         for (int band = 0; band < colour.bands->count(); ++band) {
-            summary.bands.push_back(
-                {colour.bands->rangeText(band), colour.bands->color(band), 0});
+            summary.bands.push_back({colour.bands->rangeText(band), colour.bands->color(band), 0});
         }
     }
     if (colour.alarm) {
@@ -125,13 +124,13 @@ bool summariseSurvey(const PxSurvey &survey, const QStringList &columnNames,
     }
     // Each reading stands for the time until the next, so it is counted once the next is read.
     const auto count = [&](TimeMs time, double value, TimeMs duration) {
-        const int band = colour.bands != nullptr && !std::isnan(value)
-                             ? colour.bands->bandOf(value)
-                             : -1;
+        const int band =
+            colour.bands != nullptr && !std::isnan(value) ? colour.bands->bandOf(value) : -1;
         (band >= 0 ? summary.bands[std::size_t(band)].time : summary.noValueTime) += duration;
         if (colour.bands != nullptr && colour.bands->hasGivenEdges() && !std::isnan(value)) {
             summary.belowEdges += value < colour.bands->lowerBound(0) ? 1 : 0;
-            summary.aboveEdges += value > colour.bands->upperBound(colour.bands->count() - 1) ? 1 : 0;
+            summary.aboveEdges +=
+                value > colour.bands->upperBound(colour.bands->count() - 1) ? 1 : 0;
         }
         if (summary.alarm && !std::isnan(value) && value >= *colour.alarm) {
             AlarmSummary &alarm = *summary.alarm;

@@ -21,9 +21,9 @@ double trackMetres(const std::vector<Fix> &fixes, TimeMs from, TimeMs to, TimeMs
 
 // What the summary needs of the colour channel beyond the first pass's figures.
 struct ColourChannel {
-    int column = -1;     // of the log
-    int spilled = -1;    // its place in the spill's records
-    QString name;        // as shown
+    int column = -1;  // of the log
+    int spilled = -1; // its place in the spill's records
+    QString name;     // as shown
     QString unit;
     const ColorBands *bands = nullptr;
     std::optional<double> alarm;

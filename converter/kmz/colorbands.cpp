@@ -42,10 +42,8 @@ QString edgeText(double value)
 
 ColorBands::ColorBands(const ColorScaleOptions &options)
     : scale(ColorScale::Linear), palette(options.palette), bands(int(options.edges.size()) - 1),
-      fixedRange(true), low(options.edges.front()), high(options.edges.back()),
-      edges(options.edges)
-{
-}
+      fixedRange(true), low(options.edges.front()), high(options.edges.back()), edges(options.edges)
+{}
 
 ColorBands::ColorBands(double minimum, double maximum, const ColorScaleOptions &options)
     : scale(options.scale), palette(options.palette),

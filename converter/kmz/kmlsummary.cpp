@@ -55,8 +55,8 @@ QString summaryTable(const SurveySummary &summary)
     if (!summary.bands.empty() && !summary.channels.empty()) {
         const TimeMs whole = summary.timeAccounted();
         text += QStringLiteral("<table cellpadding=\"2\">");
-        text += row({summary.channels.front().name, QStringLiteral("Time"), QStringLiteral("Share")},
-                    true);
+        text += row(
+            {summary.channels.front().name, QStringLiteral("Time"), QStringLiteral("Share")}, true);
         for (auto band = summary.bands.crbegin(); band != summary.bands.crend(); ++band) {
             text += row({band->label, durationText(band->time), shareText(band->time, whole)});
         }
@@ -108,8 +108,8 @@ void writeExtreme(QXmlStreamWriter &xml, bool highest, const SurveySummary &summ
     // Its own style, inline: the marker of the summary and a label that shows.
     xml.writeStartElement(QStringLiteral("Style"));
     xml.writeStartElement(QStringLiteral("IconStyle"));
-    xml.writeTextElement(QStringLiteral("color"), highest ? QStringLiteral("ff2020e0")
-                                                          : QStringLiteral("ffe07020"));
+    xml.writeTextElement(QStringLiteral("color"),
+                         highest ? QStringLiteral("ff2020e0") : QStringLiteral("ffe07020"));
     xml.writeTextElement(QStringLiteral("scale"), QString::number(markerScale));
     xml.writeStartElement(QStringLiteral("Icon"));
     xml.writeTextElement(QStringLiteral("href"), QString::fromLatin1(summaryMarkerPath));

@@ -99,45 +99,43 @@ QStringList summaryReportLines(const SurveySummary &summary)
                           durationText(summary.last - summary.first),
                           distanceText(summary.metres)));
     for (const ChannelSummary &channel : summary.channels) {
-        lines.append(QStringLiteral("%1: lowest %2 at %3 (%4), mean %5, highest %6 at %7 (%8), "
-                                    "of %9 readings")
-                         .arg(channel.name, valueText(channel.minimum, channel.unit),
-                              formatReadableUtc(channel.lowest.time),
-                              positionText(channel.lowest.position),
-                              valueText(channel.mean, channel.unit, true),
-                              valueText(channel.maximum, channel.unit),
-                              formatReadableUtc(channel.highest.time),
-                              positionText(channel.highest.position),
-                              groupedNumber(channel.count)));
+        lines.append(
+            QStringLiteral("%1: lowest %2 at %3 (%4), mean %5, highest %6 at %7 (%8), "
+                           "of %9 readings")
+                .arg(channel.name, valueText(channel.minimum, channel.unit),
+                     formatReadableUtc(channel.lowest.time), positionText(channel.lowest.position),
+                     valueText(channel.mean, channel.unit, true),
+                     valueText(channel.maximum, channel.unit),
+                     formatReadableUtc(channel.highest.time),
+                     positionText(channel.highest.position), groupedNumber(channel.count)));
     }
     if (!summary.bands.empty() && !summary.channels.empty()) {
         const TimeMs whole = summary.timeAccounted();
         QStringList parts;
         for (auto band = summary.bands.crbegin(); band != summary.bands.crend(); ++band) {
-            parts.append(QStringLiteral("%1: %2 (%3)")
-                             .arg(band->label, durationText(band->time),
-                                  shareText(band->time, whole)));
+            parts.append(
+                QStringLiteral("%1: %2 (%3)")
+                    .arg(band->label, durationText(band->time), shareText(band->time, whole)));
         }
         if (summary.noValueTime > 0) {
-            parts.append(QStringLiteral("no value: %1 (%2)")
-                             .arg(durationText(summary.noValueTime),
-                                  shareText(summary.noValueTime, whole)));
+            parts.append(
+                QStringLiteral("no value: %1 (%2)")
+                    .arg(durationText(summary.noValueTime), shareText(summary.noValueTime, whole)));
         }
         lines.append(QStringLiteral("Time per band of %1: %2")
                          .arg(summary.channels.front().name, parts.join(QStringLiteral("; "))));
     }
     if (summary.belowEdges > 0 || summary.aboveEdges > 0) {
-        lines.append(QStringLiteral("Outside the bands' edges: %1 readings below the first took "
-                                    "the first band, %2 above the last took the last band")
-                         .arg(groupedNumber(summary.belowEdges),
-                              groupedNumber(summary.aboveEdges)));
+        lines.append(
+            QStringLiteral("Outside the bands' edges: %1 below the first edge took the "
+                           "first band, %2 above the last edge took the last band")
+                .arg(groupedNumber(summary.belowEdges), groupedNumber(summary.aboveEdges)));
     }
     if (summary.alarm && !summary.channels.empty()) {
         const AlarmSummary &alarm = *summary.alarm;
         const ChannelSummary &channel = summary.channels.front();
         QString line = QStringLiteral("Alarm level %1 of %2: ")
-                           .arg(withUnit(alarm.levelText, channel.unit),
-                                channel.name);
+                           .arg(withUnit(alarm.levelText, channel.unit), channel.name);
         if (alarm.count == 0) {
             line += QStringLiteral("no reading at or above it");
         } else {
@@ -153,10 +151,10 @@ QStringList summaryReportLines(const SurveySummary &summary)
 
 QString summarySnippet(const SurveySummary &summary)
 {
-    QString text = QStringLiteral("%1 readings over %2, %3")
-                       .arg(groupedNumber(summary.placed),
-                            durationText(summary.last - summary.first),
-                            distanceText(summary.metres));
+    QString text =
+        QStringLiteral("%1 readings over %2, %3")
+            .arg(groupedNumber(summary.placed), durationText(summary.last - summary.first),
+                 distanceText(summary.metres));
     if (!summary.channels.empty()) {
         const ChannelSummary &channel = summary.channels.front();
         text += QStringLiteral("; highest %1 %2 at %3")

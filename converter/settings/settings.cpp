@@ -71,11 +71,13 @@ std::vector<double> edgeList(const QString &value, QString *whyNot = nullptr)
     for (const QString &part : parts) {
         const std::optional<double> edge = decimal(part);
         if (!edge) {
-            return refuse(QStringLiteral("edges that are numbers, but \"%1\" is none")
+            return refuse(QStringLiteral("edges that are numbers, such as 0,25,37,50,90, but "
+                                         "\"%1\" is none")
                               .arg(part.trimmed()));
         }
         if (!edges.empty() && *edge == edges.back()) {
-            return refuse(QStringLiteral("each edge once, but %1 is repeated").arg(numberText(*edge)));
+            return refuse(
+                QStringLiteral("each edge once, but %1 is repeated").arg(numberText(*edge)));
         }
         if (!edges.empty() && *edge < edges.back()) {
             return refuse(QStringLiteral("edges in ascending order, but %1 comes after %2")
@@ -285,9 +287,7 @@ const std::vector<Setting> &settings()
                         "ascending order, such as 0,25,37,50,90 for four bands from a standard "
                         "(readings outside take the first or last band; not with range or "
                         "scale=log)."),
-         QStringLiteral("a whole number from 2 to 12, or two or more edges in ascending order "
-                        "such as 0,25,37,50,90"),
-         QStringLiteral("bands"),
+         QStringLiteral("a whole number from 2 to 12"), QStringLiteral("bands"),
          [](const QString &value, ConversionOptions &options) {
              if (value.contains(QLatin1Char(','))) {
                  std::vector<double> edges = edgeList(value);
