@@ -73,6 +73,7 @@ private:
     StepError openKmz();
     StepError readGps();
     StepError surveyReadings();
+    void openSpill();
     StepError checkPlaced();
     StepError chooseChannel();
     StepError chooseColors();
@@ -118,6 +119,7 @@ private:
     // The numbers of the placed readings of the columns that may colour them, for the summary.
     ReadingSpill spill;
     std::vector<int> spilledColumns;
+    bool spillOpened = false;
     SurveySummary summary;
 };
 
@@ -282,25 +284,16 @@ StepError Conversion::surveyReadings()
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
     columnNames = px.columnNames();
     survey.channels.resize(std::size_t(columnNames.size()));
-    // The channel asked for alone; else every column, as the first numeric one is known only
-    // at the end.
-    for (int column = 0; column < columnNames.size(); ++column) {
-        if (!px.isTimeColumn(column) &&
-            (options.channel.isEmpty() || namesColumn(options.channel, columnNames[column]))) {
-            spilledColumns.push_back(column);
-        }
-    }
-    if (!spill.open(int(spilledColumns.size()))) {
-        return QStringLiteral("No temporary file can be made for the summary of the readings: "
-                              "check the free space of the temporary folder %1.")
-            .arg(shown(QDir::tempPath()));
-    }
-    std::vector<double> spilled(spilledColumns.size());
+    std::vector<double> spilled;
     PxLog::Reading reading;
     while (px.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
         survey.add(reading, match, px);
         if (match.outcome == MatchOutcome::Matched) {
+            if (!spillOpened) {
+                openSpill();
+                spilled.resize(spilledColumns.size());
+            }
             for (std::size_t i = 0; i < spilledColumns.size(); ++i) {
                 spilled[i] = survey.values[std::size_t(spilledColumns[i])];
             }
@@ -335,6 +328,27 @@ StepError Conversion::surveyReadings()
             .arg(px.timeColumnsText());
     }
     return std::nullopt;
+}
+
+// At the first placed reading: the channel asked for; else the first columns that may still
+// turn out numeric, as the first numeric one is known only at the end. One that is not among
+// them leaves the time per band out of the summary.
+void Conversion::openSpill()
+{
+    constexpr std::size_t mostSpilledColumns = 8;
+    spillOpened = true;
+    for (int column = 0; column < columnNames.size(); ++column) {
+        const ChannelStats &stats = survey.channels[std::size_t(column)];
+        const bool mayBeNumeric = stats.numbers + stats.missing == stats.values;
+        if (px.isTimeColumn(column) ||
+            (options.channel.isEmpty()
+                 ? !mayBeNumeric || spilledColumns.size() == mostSpilledColumns
+                 : !namesColumn(options.channel, columnNames[column]))) {
+            continue;
+        }
+        spilledColumns.push_back(column);
+    }
+    spill.open(int(spilledColumns.size()));
 }
 
 StepError Conversion::checkPlaced()
@@ -488,14 +502,23 @@ StepError Conversion::summarise()
         report.line(QStringLiteral("No column of the PX log holds numbers: the alarm level is "
                                    "left unused."));
     }
-    if (!summariseSurvey(survey, columnNames, track.points(), options.limits.maxGap, colour, spill,
-                         summary)) {
-        return QStringLiteral("The temporary file of the summary could not be read back: check "
-                              "the free space of the temporary folder %1.")
-            .arg(shown(QDir::tempPath()));
-    }
+    summariseSurvey(survey, columnNames, track.points(), options.limits.maxGap, colour, spill,
+                    summary);
     for (const QString &line : summaryReportLines(summary)) {
         report.line(line);
+    }
+    // They are the least of the summary, and a failure to count them leaves the map as good.
+    if (!summary.channels.empty() && !summary.timesCounted) {
+        report.line(
+            QStringLiteral("The summary leaves out the time per band and at or above the alarm "
+                           "level: %1.")
+                .arg(colour.spilled < 0
+                         ? QStringLiteral("the first %1 columns that looked numeric were put "
+                                          "aside for them, and \"%2\" was not among them")
+                               .arg(spilledColumns.size())
+                               .arg(channelName())
+                         : QStringLiteral("their temporary file in %1 failed: %2")
+                               .arg(shown(QDir::tempPath()), spill.errorString())));
     }
     return std::nullopt;
 }

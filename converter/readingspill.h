@@ -22,6 +22,7 @@ public:
     // The next record; false after the last one or when the file fails (then failed() says so).
     bool next(TimeMs &time, std::vector<double> &values);
     bool failed() const { return broken; }
+    QString errorString() const { return file.errorString(); }
     qint64 bytes() const { return written; }
 
 private:

@@ -49,7 +49,10 @@ std::pair<QString, QString> nameAndUnit(const QString &columnName)
         return {columnName, QString()};
     }
     const QString unit = (match.captured(2).isEmpty() ? match.captured(3) : match.captured(2));
-    if (unit.trimmed().isEmpty()) {
+    // Digits alone are no unit but the number that tells apart two columns of one name.
+    const bool digitsOnly =
+        std::all_of(unit.cbegin(), unit.cend(), [](QChar c) { return c.isDigit() || c.isSpace(); });
+    if (digitsOnly) {
         return {columnName, QString()};
     }
     return {match.captured(1), unit.trimmed()};
@@ -119,8 +122,14 @@ bool summariseSurvey(const PxSurvey &survey, const QStringList &columnNames,
     if (colour.alarm) {
         summary.alarm = AlarmSummary{colour.alarmText, 0, 0, 0, 0};
     }
-    if (colour.spilled < 0 || !spill.rewind()) {
-        return colour.spilled < 0;
+    const auto leaveOut = [&summary] {
+        summary.bands.clear();
+        summary.alarm.reset();
+        summary.belowEdges = summary.aboveEdges = 0;
+        return false;
+    };
+    if (colour.spilled < 0 || spill.failed() || !spill.rewind()) {
+        return leaveOut();
     }
     // Each reading stands for the time until the next, so it is counted once the next is read.
     const auto count = [&](TimeMs time, double value, TimeMs duration) {
@@ -153,5 +162,9 @@ bool summariseSurvey(const PxSurvey &survey, const QStringList &columnNames,
     if (previous) {
         count(previous->first, previous->second, 0);
     }
-    return !spill.failed();
+    if (spill.failed()) {
+        return leaveOut();
+    }
+    summary.timesCounted = true;
+    return true;
 }

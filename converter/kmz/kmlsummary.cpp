@@ -43,12 +43,15 @@ QString summaryTable(const SurveySummary &summary)
         text += row({QStringLiteral("Channel"), QStringLiteral("Lowest"), QStringLiteral("Mean"),
                      QStringLiteral("Highest"), QStringLiteral("Highest at")},
                     true);
-        for (const ChannelSummary &channel : summary.channels) {
+        for (const ChannelSummary &channel : listedChannels(summary)) {
             text += row({channel.name, valueText(channel.minimum, channel.unit),
                          valueText(channel.mean, channel.unit, true),
                          valueText(channel.maximum, channel.unit),
                          formatReadableUtc(channel.highest.time) + QStringLiteral(", ") +
                              positionText(channel.highest.position)});
+        }
+        if (const QString more = moreChannelsText(summary); !more.isEmpty()) {
+            text += row({more});
         }
         text += QStringLiteral("</table>");
     }

@@ -2,6 +2,7 @@
 
 #include "report.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,21 @@ QString signedNumber(double value, char format, int precision)
 }
 
 } // namespace
+
+std::vector<ChannelSummary> listedChannels(const SurveySummary &summary)
+{
+    const std::size_t listed = std::min(summary.channels.size(), mostChannelsListed);
+    return {summary.channels.cbegin(), summary.channels.cbegin() + std::ptrdiff_t(listed)};
+}
+
+QString moreChannelsText(const SurveySummary &summary)
+{
+    if (summary.channels.size() <= mostChannelsListed) {
+        return {};
+    }
+    return QStringLiteral("and %1 more numeric columns")
+        .arg(groupedNumber(qint64(summary.channels.size() - mostChannelsListed)));
+}
 
 TimeMs SurveySummary::timeAccounted() const
 {
@@ -98,7 +114,7 @@ QStringList summaryReportLines(const SurveySummary &summary)
                           formatReadableUtc(summary.first), formatReadableUtc(summary.last),
                           durationText(summary.last - summary.first),
                           distanceText(summary.metres)));
-    for (const ChannelSummary &channel : summary.channels) {
+    for (const ChannelSummary &channel : listedChannels(summary)) {
         lines.append(
             QStringLiteral("%1: lowest %2 at %3 (%4), mean %5, highest %6 at %7 (%8), "
                            "of %9 readings")
@@ -108,6 +124,9 @@ QStringList summaryReportLines(const SurveySummary &summary)
                      valueText(channel.maximum, channel.unit),
                      formatReadableUtc(channel.highest.time),
                      positionText(channel.highest.position), groupedNumber(channel.count)));
+    }
+    if (const QString more = moreChannelsText(summary); !more.isEmpty()) {
+        lines.append(more);
     }
     if (!summary.bands.empty() && !summary.channels.empty()) {
         const TimeMs whole = summary.timeAccounted();

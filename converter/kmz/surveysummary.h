@@ -61,6 +61,9 @@ struct SurveySummary {
     qint64 belowEdges = 0; // readings beyond edges given outright
     qint64 aboveEdges = 0;
     std::optional<AlarmSummary> alarm;
+    // False when the bands' times and the alarm's figures could not be counted; then the
+    // bands and the alarm are left out.
+    bool timesCounted = false;
 
     TimeMs timeAccounted() const;
 };
@@ -79,6 +82,13 @@ QString positionText(const Match &position);
 QString shareText(TimeMs part, TimeMs whole);
 // The name of a placemark of the folder "Summary": "Highest dose_rate: 0.84 µSv/h".
 QString extremeName(bool highest, const ChannelSummary &channel);
+
+// The channels the report and the description list one by one; the others are counted.
+constexpr std::size_t mostChannelsListed = 16;
+
+// The first of the channels, at most mostChannelsListed, and a line on the others, if any.
+std::vector<ChannelSummary> listedChannels(const SurveySummary &summary);
+QString moreChannelsText(const SurveySummary &summary);
 
 // The report's lines on the summary.
 QStringList summaryReportLines(const SurveySummary &summary);
