@@ -388,7 +388,7 @@ void KmlWriter::nextFolderFrom(const QString &name, QIODevice &placemarks)
     xml.writeStartElement(QStringLiteral("Folder"));
     xml.writeTextElement(QStringLiteral("name"), xmlText(name));
     takeWrittenText();
-    constexpr qint64 piece = 256 * 1024;
+    constexpr qint64 piece = qint64{256} * 1024;
     while (!writeFailed && !placemarks.atEnd()) {
         const QByteArray read = placemarks.read(piece);
         if (read.isEmpty()) {

@@ -53,7 +53,7 @@ QByteArray summaryMarkerPng()
     const QPointF centre(dotSize / 2.0, dotSize / 2.0);
     for (int i = 0; i < points; ++i) {
         const double radius = (i % 2 == 0 ? dotSize / 2.0 - 2 : dotSize / 5.0);
-        const double angle = pi * (double(i) / (points / 2) - 0.5);
+        const double angle = pi * (2.0 * i / points - 0.5);
         star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
     }
     painter.drawPolygon(star);

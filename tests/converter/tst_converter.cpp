@@ -1998,6 +1998,7 @@ void ConverterTest::surveySummaryHasKnownAnswers_data()
     QTest::addColumn<QString>("bandsLine");
     QTest::addColumn<QStringList>("styles");      // of the folder "Readings"
     QTest::addColumn<QStringList>("alarmStyles"); // of the folder of the alarm level
+    QTest::addColumn<QString>("outsideLine");     // on readings beyond edges given outright
 
     // 0.1, 0.2 and 0.05 stand for 140 s, 0.3 and 0.4 for 10 s, 0.84 and 0.5 for 19 s.
     QTest::newRow("edges from a standard, an alarm level, the unit in the column's name")
@@ -2007,7 +2008,7 @@ void ConverterTest::surveySummaryHasKnownAnswers_data()
         << "Time per band of dose_rate: 0.5 – 1: 19 s (11.2 %); 0.25 – 0.5: 10 s (5.9 %); "
            "0 – 0.25: 2 min 20 s (82.8 %)"
         << QStringList{"#band-0", "#band-1", "#band-0", "#band-0"}
-        << QStringList{"#alarm-band-2", "#alarm-band-2", "#alarm-band-1"};
+        << QStringList{"#alarm-band-2", "#alarm-band-2", "#alarm-band-1"} << QString();
     // Three equal bands over the placed readings' own range, 0.05 to 0.84, known only after the
     // first pass: 0.1, 0.3, 0.2 and 0.05 stand for 150 s, 0.5 and 0.4 for 10 s, 0.84 for 9 s.
     QTest::newRow("bands over the readings' range, the unit set")
@@ -2017,7 +2018,23 @@ void ConverterTest::surveySummaryHasKnownAnswers_data()
         << "Time per band of dose_rate: 0.58 – 0.84: 9 s (5.3 %); 0.31 – 0.58: 10 s (5.9 %); "
            "0.05 – 0.31: 2 min 30 s (88.8 %)"
         << QStringList{"#band-0", "#band-0", "#band-2", "#band-0", "#band-0", "#band-1", "#band-1"}
-        << QStringList{};
+        << QStringList{} << QString();
+    QTest::newRow("the unit set wins over the column's")
+        << QByteArray("time,dose_rate [cps],temp_C") << QStringList{"--bands=3", "--unit=µSv/h"}
+        << "dose_rate"
+        << "µSv/h"
+        << "Time per band of dose_rate: 0.58 – 0.84: 9 s (5.3 %); 0.31 – 0.58: 10 s (5.9 %); "
+           "0.05 – 0.31: 2 min 30 s (88.8 %)"
+        << QStringList{"#band-0", "#band-0", "#band-2", "#band-0", "#band-0", "#band-1", "#band-1"}
+        << QStringList{} << QString();
+    // 0.05 below the one band, 0.84 above it: both in it, and counted.
+    QTest::newRow("one band between two edges, readings beyond both")
+        << QByteArray("time,dose_rate,temp_C") << QStringList{"--bands=0.1,0.5"} << "dose_rate"
+        << QString() << "Time per band of dose_rate: 0.1 – 0.5: 2 min 49 s (100.0 %)"
+        << QStringList{"#band-0", "#band-0", "#band-0", "#band-0", "#band-0", "#band-0", "#band-0"}
+        << QStringList{}
+        << "Outside the bands' edges: 1 below the first edge took the first band, 1 above the "
+           "last edge took the last band";
     QTest::newRow("channel named without its unit, the unit in round brackets")
         << QByteArray("time,temp_C,pm25 (µg/m³)")
         << QStringList{"--channel=pm25", "--bands=0,0.25,0.5,1", "--alarm=0.4"} << "pm25"
@@ -2025,7 +2042,7 @@ void ConverterTest::surveySummaryHasKnownAnswers_data()
         << "Time per band of pm25: 0.5 – 1: 19 s (11.2 %); 0.25 – 0.5: 10 s (5.9 %); "
            "0 – 0.25: 2 min 20 s (82.8 %)"
         << QStringList{"#band-0", "#band-1", "#band-0", "#band-0"}
-        << QStringList{"#alarm-band-2", "#alarm-band-2", "#alarm-band-1"};
+        << QStringList{"#alarm-band-2", "#alarm-band-2", "#alarm-band-1"} << QString();
 }
 
 void ConverterTest::surveySummaryHasKnownAnswers()
@@ -2037,6 +2054,7 @@ void ConverterTest::surveySummaryHasKnownAnswers()
     QFETCH(QString, bandsLine);
     QFETCH(QStringList, styles);
     QFETCH(QStringList, alarmStyles);
+    QFETCH(QString, outsideLine);
 
     QTemporaryDir dir;
     const QString gps = dir.filePath(QStringLiteral("gps.txt"));
@@ -2061,7 +2079,7 @@ void ConverterTest::surveySummaryHasKnownAnswers()
     const Run run = runConverter(options + QStringList{kmz, gps, px});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const auto value = [&unit](const QString &number) {
-        return number + QLatin1Char(' ') + unit;
+        return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
     };
     const QString surveyLine =
         QStringLiteral("Survey: 7 readings placed, 2 left out, from 2026-06-03 10:00:00 UTC to "
@@ -2083,8 +2101,9 @@ void ConverterTest::surveySummaryHasKnownAnswers()
         QVERIFY2(run.output.contains(line + QLatin1Char('\n')), qPrintable(run.output));
     }
     QCOMPARE(run.output.contains(alarmLine), !alarmStyles.isEmpty());
-    QVERIFY2(!run.output.contains(QStringLiteral("Outside the bands' edges")),
-             qPrintable(run.output));
+    QCOMPARE(run.output.contains(QStringLiteral("Outside the bands' edges")),
+             !outsideLine.isEmpty());
+    QVERIFY2(run.output.contains(outsideLine), qPrintable(run.output));
 
     const KmzReadBack back = readBack(kmz);
     const KmlDocument &kml = back.kml;
@@ -2097,11 +2116,21 @@ void ConverterTest::surveySummaryHasKnownAnswers()
                  .arg(channel, value(QStringLiteral("0.84")),
                       alarmStyles.isEmpty() ? QString()
                                             : QStringLiteral("; 3 at or above the alarm level")));
-    for (const QString &cell :
-         {QStringLiteral("5 min 50 s"), QStringLiteral("545 m"), value(QStringLiteral("0.05")),
-          value(QStringLiteral("0.341429")), value(QStringLiteral("0.84")),
-          QStringLiteral("2026-06-03 10:00:20 UTC, 47.002000 N, 8.000000 E"),
-          QStringLiteral("10 s"), QStringLiteral("5.9 %")}) {
+    // The description's table: the report's figures, each band's among them, in its cells.
+    QStringList cells = {QStringLiteral("5 min 50 s"),
+                         QStringLiteral("545 m"),
+                         value(QStringLiteral("0.05")),
+                         value(QStringLiteral("0.341429")),
+                         value(QStringLiteral("0.84")),
+                         QStringLiteral("2026-06-03 10:00:20 UTC, 47.002000 N, 8.000000 E")};
+    for (const QString &band :
+         bandsLine.section(QStringLiteral(": "), 1).split(QStringLiteral("; "))) {
+        const QString label = band.section(QStringLiteral(": "), 0, 0);
+        const QString time =
+            band.section(QStringLiteral(": "), 1).section(QStringLiteral(" ("), 0, 0);
+        cells << label << time << band.section(QStringLiteral(" ("), 1).chopped(1);
+    }
+    for (const QString &cell : cells) {
         QVERIFY2(kml.description.contains(QLatin1String(">") + cell + QLatin1String("<")),
                  qPrintable(cell + QLatin1Char('\n') + kml.description));
     }
