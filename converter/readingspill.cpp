@@ -29,8 +29,10 @@ void ReadingSpill::add(TimeMs time, const std::vector<double> &values)
         buffer.resize(record);
     }
     std::memcpy(buffer.data() + held, &time, sizeof time);
-    std::memcpy(buffer.data() + held + sizeof time, values.data(),
-                sizeof(double) * std::size_t(width));
+    if (width > 0) {
+        std::memcpy(buffer.data() + held + sizeof time, values.data(),
+                    sizeof(double) * std::size_t(width));
+    }
     held += record;
 }
 
@@ -77,8 +79,10 @@ bool ReadingSpill::next(TimeMs &time, std::vector<double> &values)
     }
     values.resize(std::size_t(width));
     std::memcpy(&time, buffer.data() + at, sizeof time);
-    std::memcpy(values.data(), buffer.data() + at + sizeof time,
-                sizeof(double) * std::size_t(width));
+    if (width > 0) {
+        std::memcpy(values.data(), buffer.data() + at + sizeof time,
+                    sizeof(double) * std::size_t(width));
+    }
     at += record;
     return true;
 }
