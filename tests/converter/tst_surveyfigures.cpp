@@ -83,10 +83,10 @@ void SurveyFiguresTest::distanceAlongTheTrack()
 
     std::vector<Fix> fixes;
     for (int second = 0; second <= 10; ++second) {
-        fixes.push_back(Fix::at(second * 1000, 0, second * 0.001, 0));
+        fixes.push_back(Fix::at(TimeMs{second} * 1000, 0, second * 0.001, 0));
     }
     for (int second = 200; second <= 210; ++second) {
-        fixes.push_back(Fix::at(second * 1000, 0, (second - 189) * 0.001, 0));
+        fixes.push_back(Fix::at(TimeMs{second} * 1000, 0, (second - 189) * 0.001, 0));
     }
     constexpr TimeMs maxGap = 120000;
     QVERIFY2(std::fabs(trackMetres(fixes, from, to, maxGap) - metres) < 1e-6,
