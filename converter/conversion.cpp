@@ -5,6 +5,7 @@
 #include "gpslog.h"
 #include "inputfile.h"
 #include "kmlfieldnames.h"
+#include "kmlsummary.h"
 #include "kmlwriter.h"
 #include "kmzimages.h"
 #include "kmzwriter.h"
@@ -13,14 +14,19 @@
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
+#include "readingballoon.h"
+#include "readingspill.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "settingwords.h"
+#include "surveyfigures.h"
 #include "syncpoints.h"
 #include "usablepaths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -32,11 +38,13 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString readingName(TimeMs time, const QString &channelName, const QByteArray &value)
+QString readingName(TimeMs time, const QString &channelName, const QByteArray &value,
+                    const QString &unit)
 {
     QString name = formatReadableUtc(time);
     if (!channelName.isEmpty() && !value.isEmpty()) {
-        name = QStringLiteral("%1 = %2 (%3)").arg(channelName, QString::fromUtf8(value), name);
+        name = QStringLiteral("%1 = %2 (%3)")
+                   .arg(channelName, withUnit(QString::fromUtf8(value), unit), name);
     }
     return name;
 }
@@ -48,6 +56,13 @@ QString kmzInUseMessage(const QString &kmzPath)
                           "keeps it from being replaced. Close it there, or choose another name "
                           "for the KMZ, and try again.")
         .arg(shown(kmzPath));
+}
+
+// Whether `wanted` names the column: its whole name, or the name before its unit in brackets.
+bool namesColumn(const QString &wanted, const QString &columnName)
+{
+    return columnName.compare(wanted, Qt::CaseInsensitive) == 0 ||
+           nameAndUnit(columnName).first.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 // What ends a step of the conversion, if anything does: the error the user reads.
@@ -70,16 +85,45 @@ private:
     StepError openKmz();
     StepError readGps();
     StepError surveyReadings();
+    void openSpill();
     StepError checkPlaced();
     StepError chooseChannel();
     StepError chooseColors();
+    StepError summarise();
     StepError writeKmz();
 
     StepError writeEntries();
     StepError writeReadings(KmlWriter &kml, const QStringList &fieldNames,
-                            const QString &channelName);
+                            const QString &channelName, QIODevice *alarmPlacemarks);
     StepError addImage(const char *path, const QByteArray &png);
-    QString channelName() const { return channel >= 0 ? columnNames[channel] : QString(); }
+    // For each column, whether the KMZ types it as numbers.
+    std::vector<bool> numericColumns() const
+    {
+        std::vector<bool> numeric;
+        for (const ChannelStats &stats : survey.channels) {
+            numeric.push_back(stats.isNumberInEveryPlacedReading());
+        }
+        return numeric;
+    }
+    // The channel's name as shown: without the unit its column's name carries.
+    QString channelName() const
+    {
+        return channel >= 0 ? nameAndUnit(columnNames[channel]).first : QString();
+    }
+    // The unit given, else the one the column's name carries.
+    QString channelUnit() const
+    {
+        if (!options.unit.isEmpty() || channel < 0) {
+            return options.unit;
+        }
+        return nameAndUnit(columnNames[channel]).second;
+    }
+    QString legendTitle() const
+    {
+        const QString unit = channelUnit();
+        return unit.isEmpty() ? channelName() : QStringLiteral("%1 (%2)").arg(channelName(), unit);
+    }
+    bool hasAlarm() const { return options.alarm.has_value() && channel >= 0; }
     QString pxZoneAdvice() const;
 
     const QList<SettingEntry> &commandLine;
@@ -93,6 +137,11 @@ private:
     PxSurvey survey;
     int channel = -1; // the column that colours the readings; -1 for none
     std::optional<ColorBands> bands;
+    // The numbers of the placed readings of the columns that may colour them, for the summary.
+    ReadingSpill spill;
+    std::vector<int> spilledColumns;
+    bool spillOpened = false;
+    SurveySummary summary;
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -110,7 +159,8 @@ StepError Conversion::run()
     for (const auto step :
          {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
           &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
-          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::writeKmz}) {
+          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::summarise,
+          &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }
@@ -258,9 +308,21 @@ StepError Conversion::surveyReadings()
     report.line(QStringLiteral("Reading the PX log %1").arg(shown(options.pxPath)));
     columnNames = px.columnNames();
     survey.channels.resize(std::size_t(columnNames.size()));
+    std::vector<double> spilled;
     PxLog::Reading reading;
     while (px.next(reading)) {
-        survey.add(reading, matchTime(track.points(), reading.time, options.limits).outcome, px);
+        const Match match = matchTime(track.points(), reading.time, options.limits);
+        survey.add(reading, match, px);
+        if (match.outcome == MatchOutcome::Matched) {
+            if (!spillOpened) {
+                openSpill();
+                spilled.resize(spilledColumns.size());
+            }
+            for (std::size_t i = 0; i < spilledColumns.size(); ++i) {
+                spilled[i] = survey.values[std::size_t(spilledColumns[i])];
+            }
+            spill.add(reading.time, spilled);
+        }
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("PX log"), px.percentRead());
         }
@@ -290,6 +352,27 @@ StepError Conversion::surveyReadings()
             .arg(px.timeColumnsText());
     }
     return std::nullopt;
+}
+
+// At the first placed reading: the channel asked for; else the first columns that may still
+// turn out numeric, as the first numeric one is known only at the end. One that is not among
+// them leaves the time per band out of the summary.
+void Conversion::openSpill()
+{
+    constexpr std::size_t mostSpilledColumns = 8;
+    spillOpened = true;
+    for (int column = 0; column < columnNames.size(); ++column) {
+        const ChannelStats &stats = survey.channels[std::size_t(column)];
+        const bool mayBeNumeric = stats.numbers + stats.missing == stats.values;
+        if (px.isTimeColumn(column) ||
+            (options.channel.isEmpty()
+                 ? !mayBeNumeric || spilledColumns.size() == mostSpilledColumns
+                 : !namesColumn(options.channel, columnNames[column]))) {
+            continue;
+        }
+        spilledColumns.push_back(column);
+    }
+    spill.open(int(spilledColumns.size()));
 }
 
 StepError Conversion::checkPlaced()
@@ -368,6 +451,11 @@ StepError Conversion::chooseChannel()
             channel = i;
         }
     }
+    for (int i = 0; i < columnNames.size() && channel < 0; ++i) {
+        if (namesColumn(options.channel, columnNames[i])) {
+            channel = i;
+        }
+    }
     if (channel >= 0 && isNumeric(channel)) {
         return std::nullopt;
     }
@@ -409,12 +497,53 @@ StepError Conversion::chooseColors()
                              channelName(), one ? QStringLiteral("has") : QStringLiteral("have")));
     }
     const double minimum = log ? stats.positiveMinimum : stats.minimum;
-    if (colors.range) {
+    if (!colors.edges.empty()) {
+        bands = ColorBands(colors);
+    } else if (colors.range) {
         bands = ColorBands(colors.range->first, colors.range->second, colors);
     } else if (minimum <= stats.maximum) {
         bands = ColorBands(minimum, stats.maximum, colors);
     }
     report.line(QStringLiteral("Colouring the readings by \"%1\"").arg(channelName()));
+    return std::nullopt;
+}
+
+// The survey's summary, for the report and for the head of doc.kml, which comes before the
+// readings: all of it is known once the first pass and the spill it left are read.
+StepError Conversion::summarise()
+{
+    ColourChannel colour;
+    colour.column = channel;
+    const auto spilled = std::find(spilledColumns.cbegin(), spilledColumns.cend(), channel);
+    colour.spilled = spilled == spilledColumns.cend() ? -1 : int(spilled - spilledColumns.cbegin());
+    colour.name = channelName();
+    colour.unit = channelUnit();
+    colour.bands = bands ? &*bands : nullptr;
+    if (hasAlarm()) {
+        colour.alarm = options.alarm;
+        colour.alarmText = options.alarmText;
+    } else if (options.alarm) {
+        report.line(QStringLiteral("No column of the PX log holds numbers: the alarm level is "
+                                   "left unused."));
+    }
+    summariseSurvey(survey, columnNames, track.points(), options.limits.maxGap, colour, spill,
+                    summary);
+    for (const QString &line : summaryReportLines(summary)) {
+        report.line(line);
+    }
+    // They are the least of the summary, and a failure to count them leaves the map as good.
+    if (!summary.channels.empty() && !summary.timesCounted) {
+        report.line(
+            QStringLiteral("The summary leaves out the time per band and at or above the alarm "
+                           "level: %1.")
+                .arg(colour.spilled < 0
+                         ? QStringLiteral("the first %1 columns that looked numeric were put "
+                                          "aside for them, and \"%2\" was not among them")
+                               .arg(spilledColumns.size())
+                               .arg(channelName())
+                         : QStringLiteral("their temporary file in %1 failed: %2")
+                               .arg(shown(QDir::tempPath()), spill.errorString())));
+    }
     return std::nullopt;
 }
 
@@ -446,26 +575,52 @@ StepError Conversion::writeEntries()
         return archive.errorString();
     }
     // Drawn before doc.kml, which states its size.
+    const QString alarmLabel =
+        hasAlarm() ? QStringLiteral("alarm ≥ ") + withUnit(options.alarmText, channelUnit())
+                   : QString();
     const std::optional<PngImage> legend =
-        bands ? std::optional(legendImagePng(*bands, channelName())) : std::nullopt;
+        bands ? std::optional(legendImagePng(*bands, legendTitle(), alarmLabel)) : std::nullopt;
     const KmlFieldNames fields = kmlFieldNames(columnNames);
     if (!fields.renamed.empty()) {
         report.line(renamedColumnsLine(fields.renamed));
     }
     KmlWriter kml(&archive.entry());
-    std::vector<bool> numeric;
-    for (const ChannelStats &stats : survey.channels) {
-        numeric.push_back(stats.isNumberInEveryPlacedReading());
+    kml.setReadingFields(fields.names, numericColumns());
+    KmlHeadParts head;
+    head.description = [this](QXmlStreamWriter &xml) {
+        writeSummaryHead(xml, summary);
+    };
+    if (hasAlarm()) {
+        const QString balloon = readingBalloonText(fields.names);
+        head.readingStyles = [this, balloon](QXmlStreamWriter &xml) {
+            writeAlarmStyles(xml, bands ? &*bands : nullptr, balloon);
+        };
     }
-    kml.setReadingFields(fields.names, numeric);
+    head.features = [this](QXmlStreamWriter &xml) {
+        writeSummaryFolder(xml, summary);
+    };
+    kml.setHeadParts(head);
     kml.begin(QFileInfo(options.pxPath).fileName(), bands, legend ? legend->size : QSize());
     kml.writeTrack(track.points(), options.limits.maxGap);
     if (kml.hasError()) {
         return archive.whyWritingFailed();
     }
     kml.beginReadings();
-    if (StepError error = writeReadings(kml, fields.names, channelName())) {
+    // The readings at or above the alarm level wait in a file of their own for their folder,
+    // which follows the others'.
+    QTemporaryFile alarmPlacemarks;
+    if (hasAlarm() && !alarmPlacemarks.open()) {
+        return QStringLiteral("no temporary file can be made in %1").arg(shown(QDir::tempPath()));
+    }
+    if (StepError error = writeReadings(kml, fields.names, channelName(),
+                                        hasAlarm() ? &alarmPlacemarks : nullptr)) {
         return error;
+    }
+    if (hasAlarm()) {
+        if (!alarmPlacemarks.seek(0)) {
+            return alarmPlacemarks.errorString();
+        }
+        kml.writeFolderFrom(alarmFolderName(options.alarmText, channelUnit()), alarmPlacemarks);
     }
     kml.end();
     if (kml.hasError()) {
@@ -474,17 +629,27 @@ StepError Conversion::writeEntries()
     if (StepError error = addImage(dotImagePath, dotImagePng())) {
         return error;
     }
-    return legend ? addImage(legendImagePath, legend->bytes) : std::nullopt;
+    if (legend) {
+        if (StepError error = addImage(legendImagePath, legend->bytes)) {
+            return error;
+        }
+    }
+    return summary.channels.empty() ? std::nullopt
+                                    : addImage(summaryMarkerPath, summaryMarkerPng());
 }
 
 // The second pass over the readings: a placemark for each placed one.
 StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldNames,
-                                    const QString &channelName)
+                                    const QString &channelName, QIODevice *alarmPlacemarks)
 {
     QString error;
     if (!px.rewind(error)) {
         return error;
     }
+    KmlWriter alarmKml(alarmPlacemarks);
+    alarmKml.setStylePrefix(alarmStylePrefix);
+    alarmKml.setReadingFields(fieldNames, numericColumns());
+    const QString unit = channelUnit();
     PxLog::Reading reading;
     while (px.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
@@ -493,18 +658,30 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         }
         int band = -1;
         const QByteArray value = channel >= 0 ? reading.fields.value(channel) : QByteArray();
-        if (bands) {
-            if (const std::optional<double> number = px.number(value)) {
-                band = bands->bandOf(*number);
-            }
+        const std::optional<double> number =
+            bands || alarmPlacemarks != nullptr ? px.number(value) : std::nullopt;
+        if (bands && number) {
+            band = bands->bandOf(*number);
         }
-        kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
-                         fieldNames, reading.fields);
+        const bool alarm = alarmPlacemarks != nullptr && number && *number >= *options.alarm;
+        KmlWriter &writer = alarm ? alarmKml : kml;
+        writer.writeReading(reading.time, match, band,
+                            readingName(reading.time, channelName, value, unit), fieldNames,
+                            reading.fields);
         if (kml.hasError()) {
             return archive.whyWritingFailed();
         }
+        if (alarmKml.hasError()) {
+            return alarmPlacemarks->errorString();
+        }
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("Writing the KMZ"), px.percentRead());
+        }
+    }
+    if (alarmPlacemarks != nullptr) {
+        alarmKml.flush();
+        if (alarmKml.hasError()) {
+            return alarmPlacemarks->errorString();
         }
     }
     return std::nullopt;

@@ -3,9 +3,11 @@
 #include "numbertext.h"
 
 #include <QtGlobal>
+#include <cmath>
 
-void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const PxLog &log)
+void PxSurvey::add(const PxLog::Reading &reading, const Match &match, const PxLog &log)
 {
+    const MatchOutcome outcome = match.outcome;
     ++readings;
     first = qMin(first, reading.time);
     last = qMax(last, reading.time);
@@ -25,7 +27,12 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
         break;
     }
     const bool placed = outcome == MatchOutcome::Matched;
+    if (placed) {
+        firstPlaced = qMin(firstPlaced, reading.time);
+        lastPlaced = qMax(lastPlaced, reading.time);
+    }
     const QByteArray noField; // of a row with fewer fields than the header names
+    values.assign(channels.size(), std::numeric_limits<double>::quiet_NaN());
     for (int column = 0; column < int(channels.size()); ++column) {
         if (log.isTimeColumn(column)) {
             continue;
@@ -50,7 +57,23 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
             continue;
         }
         ++stats.numbers;
+        values[std::size_t(column)] = *value;
         if (placed) {
+            const auto keep = [&](PlacedReading &end) {
+                end = {reading.time, *value, match, reading.fields};
+            };
+            if (*value < stats.minimum) {
+                keep(stats.lowest);
+            }
+            if (*value > stats.maximum) {
+                keep(stats.highest);
+            }
+            // Neumaier's sum: a million readings keep their mean to the last digit.
+            const double sum = stats.sum + *value;
+            stats.sumError += std::fabs(stats.sum) >= std::fabs(*value)
+                                  ? (stats.sum - sum) + *value
+                                  : (*value - sum) + stats.sum;
+            stats.sum = sum;
             stats.minimum = qMin(stats.minimum, *value);
             stats.maximum = qMax(stats.maximum, *value);
             if (*value > 0) {

@@ -8,6 +8,14 @@
 #include <limits>
 #include <vector>
 
+// A placed reading at an end of a channel's range: where and when, and all its fields.
+struct PlacedReading {
+    TimeMs time = 0;
+    double value = 0;
+    Match position;
+    QList<QByteArray> fields;
+};
+
 struct ChannelStats {
     qint64 values = 0;  // non-empty values
     qint64 numbers = 0; // of those, the ones that are numbers
@@ -22,6 +30,12 @@ struct ChannelStats {
     // value too).
     qint64 placedNumbers = 0;
     qint64 placedOthers = 0;
+    double sum = 0;
+    double sumError = 0;   // what the sum lost to rounding, added back for the mean
+    PlacedReading lowest;  // the first of the lowest
+    PlacedReading highest; // the first of the highest
+
+    double mean() const { return placedNumbers > 0 ? (sum + sumError) / double(placedNumbers) : 0; }
 
     // A column of numbers, some of which may be missing; one of missing values alone is not.
     bool isNumeric() const { return numbers > 0 && numbers + missing == values; }
@@ -40,12 +54,17 @@ struct PxSurvey {
     qint64 inGap = 0;
     TimeMs first = std::numeric_limits<TimeMs>::max();
     TimeMs last = std::numeric_limits<TimeMs>::min();
+    // Of the placed readings.
+    TimeMs firstPlaced = std::numeric_limits<TimeMs>::max();
+    TimeMs lastPlaced = std::numeric_limits<TimeMs>::min();
     std::vector<ChannelStats> channels; // one per column of the log
     TimeSample sample;                  // of the readings' times, for a clock set wrong
+    // The numbers of the reading last added, one per column; NaN where there is none.
+    std::vector<double> values;
 
     // Counts one reading of `log` and where it fell on the track; the ranges of its values
     // grow only with the readings that were placed.
-    void add(const PxLog::Reading &reading, MatchOutcome outcome, const PxLog &log);
+    void add(const PxLog::Reading &reading, const Match &match, const PxLog &log);
 };
 
 #endif

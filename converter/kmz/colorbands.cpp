@@ -32,7 +32,18 @@ QString roundedText(double value, int precision, ColorScale scale)
     return text.replace(QLatin1Char('-'), QChar(0x2212)); // a minus sign, not a hyphen
 }
 
+// The shortest text that reads back as `value`, with a minus sign: an edge as it was given.
+QString edgeText(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('-'), QChar(0x2212));
+}
+
 } // namespace
+
+ColorBands::ColorBands(const ColorScaleOptions &options)
+    : scale(ColorScale::Linear), palette(options.palette), bands(int(options.edges.size()) - 1),
+      fixedRange(true), low(options.edges.front()), high(options.edges.back()), edges(options.edges)
+{}
 
 ColorBands::ColorBands(double minimum, double maximum, const ColorScaleOptions &options)
     : scale(options.scale), palette(options.palette),
@@ -92,6 +103,9 @@ double ColorBands::fromScale(double value) const
 
 double ColorBands::scaleBound(int index) const
 {
+    if (!edges.empty()) {
+        return edges[std::size_t(std::clamp(index, 0, bands))];
+    }
     if (index <= 0) {
         return low;
     }
@@ -115,6 +129,10 @@ int ColorBands::bandOf(double value) const
     if (!(scaled < high)) {
         return bands - 1;
     }
+    if (!edges.empty()) {
+        // The band whose lower edge is the last at or below the value.
+        return int(std::upper_bound(edges.cbegin(), edges.cend(), value) - edges.cbegin()) - 1;
+    }
     const double offset = scaled - low;
     const double band =
         std::floor(std::isfinite(offset) ? offset / width : scaled / width - low / width);
@@ -123,16 +141,27 @@ int ColorBands::bandOf(double value) const
 
 QColor ColorBands::color(int band) const
 {
+    if (bands == 1) {
+        return paletteColor(palette, 0.5);
+    }
     return paletteColor(palette, double(std::clamp(band, 0, bands - 1)) / (bands - 1));
 }
 
 QString ColorBands::boundText(int index) const
 {
+    if (!edges.empty()) {
+        return edgeText(scaleBound(index));
+    }
     return roundedText(fromScale(scaleBound(index)), precision, scale);
 }
 
 QString ColorBands::rangeText(int band) const
 {
+    // Edges from a standard are shown as they were given, the outer ones too: the report
+    // counts the readings beyond them.
+    if (!edges.empty()) {
+        return boundText(band) + QStringLiteral(" – ") + boundText(band + 1);
+    }
     if (fixedRange && band == 0) {
         return QStringLiteral("≤ ") + boundText(1);
     }

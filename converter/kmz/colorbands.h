@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <utility>
+#include <vector>
 
 enum class ColorScale { Linear, Log };
 
@@ -19,6 +20,9 @@ struct ColorScaleOptions {
 
     std::optional<std::pair<double, double>> range;
     int bands = defaultBands;
+    // Edges given outright, ascending, two or more: one band between each two. Instead of the
+    // range and the number of bands; on a linear scale only.
+    std::vector<double> edges;
     ColorScale scale = ColorScale::Linear;
     Palette palette = Palette::Viridis;
 };
@@ -31,7 +35,11 @@ public:
     // the readings; on a log scale both must be positive.
     ColorBands(double minimum, double maximum, const ColorScaleOptions &options);
 
+    // The bands between edges given outright (ColorScaleOptions::edges), not empty.
+    explicit ColorBands(const ColorScaleOptions &options);
+
     int count() const { return bands; }
+    bool hasGivenEdges() const { return !edges.empty(); }
     // Values outside the range take the first or last band; -1 for a value a log scale cannot
     // show (0 or less).
     int bandOf(double value) const;
@@ -61,6 +69,7 @@ private:
     double high = 1;
     double width = 1;
     int precision = 0;
+    std::vector<double> edges;
 };
 
 #endif

@@ -139,6 +139,11 @@ void appendEscaped(QByteArray &out, const QByteArray &text, bool attribute)
 
 } // namespace
 
+QString xmlSafeText(const QString &text)
+{
+    return xmlText(text);
+}
+
 KmlWriter::KmlWriter(QIODevice *device) : device(device), xml(&pending)
 {
     // No indentation: it would add a third to the text that is written and compressed.
@@ -155,7 +160,13 @@ void KmlWriter::begin(const QString &documentName, const std::optional<ColorBand
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), xmlText(documentName));
     xml.writeTextElement(QStringLiteral("open"), QStringLiteral("1"));
+    if (head.description) {
+        head.description(xml);
+    }
     writeStyles(bands, false);
+    if (head.features) {
+        head.features(xml);
+    }
     readingBands = bands;
     if (bands) {
         legendToWrite = legendSize;
@@ -354,6 +365,9 @@ void KmlWriter::beginReadings()
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
     writeStyles(readingBands, true);
+    if (head.readingStyles) {
+        head.readingStyles(xml);
+    }
     writeSchema();
     // Inside the folder: GDAL, and QGIS with it, makes a layer of the features directly in the
     // document, and a legend there would be an empty layer of its own. Google Earth and Marble
@@ -385,6 +399,7 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     bytes += "</name><TimeStamp><when>";
     bytes += formatIsoUtc(time).toLatin1();
     bytes += "</when></TimeStamp><styleUrl>#";
+    bytes += stylePrefix;
     bytes += (band >= 0 ? bandStyle(band) : noValueStyle).toLatin1();
     bytes += "</styleUrl>";
     bool anyData = false;
@@ -423,6 +438,23 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     appendCoordinates(bytes, toE7(position.latitude), toE7(position.longitude), position.altitude);
     bytes += "</coordinates></Point></Placemark>";
     passOn();
+}
+
+void KmlWriter::writeFolderFrom(const QString &name, QIODevice &placemarks)
+{
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), xmlText(name));
+    takeWrittenText();
+    constexpr qint64 piece = qint64{256} * 1024;
+    while (!writeFailed && !placemarks.atEnd()) {
+        const QByteArray read = placemarks.read(piece);
+        if (read.isEmpty()) {
+            break;
+        }
+        bytes += read;
+        passOn();
+    }
+    xml.writeEndElement(); // Folder
 }
 
 void KmlWriter::end()

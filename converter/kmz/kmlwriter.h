@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,6 +28,18 @@ inline QColor trackColor()
     return {0xd6, 0x6b, 0x2e};
 }
 
+// Text from the logs without the characters that XML 1.0 cannot carry.
+QString xmlSafeText(const QString &text);
+
+// Parts of doc.kml that others write, each in its place of the schema's order: the document's
+// description after its name, the readings' own styles after theirs, and the document's first
+// features.
+struct KmlHeadParts {
+    std::function<void(QXmlStreamWriter &)> description;
+    std::function<void(QXmlStreamWriter &)> readingStyles;
+    std::function<void(QXmlStreamWriter &)> features;
+};
+
 // Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the track's
 // styles, the folder "GPS track", then the document "Readings": the readings' styles, the
 // schema of their values, the legend, and one placemark at a time.
@@ -43,7 +56,16 @@ public:
     void begin(const QString &documentName, const std::optional<ColorBands> &bands,
                QSize legendSize);
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
+    // Before begin().
+    void setHeadParts(KmlHeadParts parts) { head = std::move(parts); }
     void beginReadings();
+    // The readings of this writer take the styles of this prefix ("alarm-band-3").
+    void setStylePrefix(const QByteArray &prefix) { stylePrefix = prefix; }
+    // Hands all that is written to the device: of a writer of placemarks alone.
+    void flush() { passOn(true); }
+    // A folder named `name`, inside the document "Readings", of the placemarks that
+    // `placemarks` holds, from where it stands to its end.
+    void writeFolderFrom(const QString &name, QIODevice &placemarks);
     // `band` is -1 for a reading without a value of the colour channel. `fieldNames` are the
     // columns' names in the KMZ, those given to setReadingFields().
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
@@ -83,6 +105,8 @@ private:
     std::optional<ColorBands> readingBands;
     std::optional<QSize> legendToWrite;
     bool writeFailed = false;
+    KmlHeadParts head;
+    QByteArray stylePrefix;
 };
 
 #endif

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
+#include <cmath>
 
 namespace {
 
@@ -12,6 +14,7 @@ constexpr int dotSize = 32;
 constexpr int legendMargin = 8;
 constexpr int swatchSize = 14;
 constexpr int rowHeight = 20;
+constexpr double pi = 3.14159265358979323846;
 
 QByteArray png(const QImage &image)
 {
@@ -37,7 +40,29 @@ QByteArray dotImagePng()
     return png(image);
 }
 
-PngImage legendImagePng(const ColorBands &bands, const QString &channelName)
+QByteArray summaryMarkerPng()
+{
+    QImage image(dotSize, dotSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 200), 2));
+    painter.setBrush(Qt::white);
+    QPolygonF star;
+    constexpr int points = 10;
+    const QPointF centre(dotSize / 2.0, dotSize / 2.0);
+    for (int i = 0; i < points; ++i) {
+        const double radius = (i % 2 == 0 ? dotSize / 2.0 - 2 : dotSize / 5.0);
+        const double angle = pi * (2.0 * i / points - 0.5);
+        star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    painter.drawPolygon(star);
+    painter.end();
+    return png(image);
+}
+
+PngImage legendImagePng(const ColorBands &bands, const QString &channelName,
+                        const QString &alarmLabel)
 {
     QFont font;
     font.setPixelSize(12);
@@ -51,6 +76,9 @@ PngImage legendImagePng(const ColorBands &bands, const QString &channelName)
         labels.append(bands.rangeText(band));
     }
     labels.append(QStringLiteral("no value"));
+    if (!alarmLabel.isEmpty()) {
+        labels.append(alarmLabel);
+    }
     int textWidth = titleMetrics.horizontalAdvance(channelName);
     for (const QString &label : labels) {
         textWidth = qMax(textWidth, swatchSize + 6 + metrics.horizontalAdvance(label));
@@ -72,12 +100,23 @@ PngImage legendImagePng(const ColorBands &bands, const QString &channelName)
     for (int row = 0; row < labels.size(); ++row) {
         const int top = legendMargin + rowHeight * (row + 1);
         const bool isBand = row < bands.count();
+        const QRect swatchRect(legendMargin, top + (rowHeight - swatchSize) / 2, swatchSize,
+                               swatchSize);
+        if (row > bands.count()) {
+            // The alarm level: a ring in signal red around where its dots are drawn larger.
+            painter.setPen(QPen(QColor(0xd0, 0x10, 0x10), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(swatchRect.adjusted(1, 1, -1, -1));
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(legendMargin + swatchSize + 6, top, width, rowHeight),
+                             Qt::AlignVCenter | Qt::AlignLeft, labels[row]);
+            continue;
+        }
         const QColor swatch =
             isBand ? bands.color(bands.count() - 1 - row) : ColorBands::noValueColor();
         painter.setPen(QColor(0, 0, 0, 120));
         painter.setBrush(swatch);
-        painter.drawEllipse(
-            QRect(legendMargin, top + (rowHeight - swatchSize) / 2, swatchSize, swatchSize));
+        painter.drawEllipse(swatchRect);
         painter.setPen(Qt::black);
         painter.drawText(QRect(legendMargin + swatchSize + 6, top, width, rowHeight),
                          Qt::AlignVCenter | Qt::AlignLeft, labels[row]);

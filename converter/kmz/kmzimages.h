@@ -17,9 +17,13 @@ struct PngImage {
 // icon colour (white times the colour is the colour); the outline stays dark on any map.
 QByteArray dotImagePng();
 
+// A white star with a dark outline, the marker of the summary's placemarks, tinted as the dot.
+QByteArray summaryMarkerPng();
+
 // The legend shown over the map: the channel's name, then one swatch and value range per band
-// (highest on top), and a grey swatch for readings without a value. Needs a QGuiApplication
-// for its fonts.
-PngImage legendImagePng(const ColorBands &bands, const QString &channelName);
+// (highest on top), and a grey swatch for readings without a value; with `alarmLabel`, a last
+// row marks the alarm level. Needs a QGuiApplication for its fonts.
+PngImage legendImagePng(const ColorBands &bands, const QString &channelName,
+                        const QString &alarmLabel = QString());
 
 #endif

@@ -31,6 +31,11 @@ struct ConversionOptions {
     std::optional<qint64> gpsDay;
     DateOrder dateOrder = DateOrder::Unknown;
     ColorScaleOptions colors;
+    // The colour channel's unit, as given; empty for the one its column's name gives, if any.
+    QString unit;
+    // The level at and above which a reading is an alarm, and its text as given.
+    std::optional<double> alarm;
+    QString alarmText;
     // Where each setting that is not left at its default came from, by name.
     QMap<QString, SettingSource> sources;
 

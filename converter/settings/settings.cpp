@@ -57,7 +57,51 @@ struct Setting {
     // For a setting that may be given more than once: forgets the values of a layer below,
     // so that the points of one source replace another's rather than join them.
     std::function<void(ConversionOptions &)> forget = nullptr;
+    // What is wrong with a bad value, where that says more than `takes`; empty when it does not.
+    std::function<QString(const QString &)> whyNot = nullptr;
 };
+
+// "0,25,37,50,90": edges of bands, ascending, each a number. Empty when the text is none.
+std::vector<double> edgeList(const QString &value, QString *whyNot = nullptr)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    std::vector<double> edges;
+    const auto refuse = [whyNot](const QString &why) {
+        if (whyNot != nullptr) {
+            *whyNot = why;
+        }
+        return std::vector<double>();
+    };
+    if (parts.size() < 2) {
+        return refuse(QString());
+    }
+    for (const QString &part : parts) {
+        const std::optional<double> edge = decimal(part);
+        if (!edge) {
+            return refuse(QStringLiteral("edges that are numbers, such as 0,25,37,50,90, but "
+                                         "\"%1\" is none")
+                              .arg(part.trimmed()));
+        }
+        if (!edges.empty() && *edge == edges.back()) {
+            return refuse(
+                QStringLiteral("each edge once, but %1 is repeated").arg(numberText(*edge)));
+        }
+        if (!edges.empty() && *edge < edges.back()) {
+            return refuse(QStringLiteral("edges in ascending order, but %1 comes after %2")
+                              .arg(numberText(*edge), numberText(edges.back())));
+        }
+        edges.push_back(*edge);
+    }
+    if (int(edges.size()) - 1 > ColorScaleOptions::mostBands) {
+        return refuse(QStringLiteral("at most %1 edges, but %2 were given")
+                          .arg(ColorScaleOptions::mostBands + 1)
+                          .arg(edges.size()));
+    }
+    if (!std::isfinite(edges.back() - edges.front())) {
+        return refuse(QStringLiteral("edges at most 1.79e308 apart"));
+    }
+    return edges;
+}
 
 // "PX_TIME@GPS_TIME": the PX time in some form a PX log writes (its own rules read it later),
 // the GPS time one of UTC unless it carries a zone.
@@ -245,10 +289,21 @@ const std::vector<Setting> &settings()
              const auto [low, high] = options.colors.range.value_or(std::pair{0.0, 0.0});
              return numberText(low) + QStringLiteral(" to ") + numberText(high);
          }},
-        {QStringLiteral("bands"), QStringLiteral("N"),
-         QStringLiteral("Number of colour bands, 2 to 12 (default 9)."),
+        {QStringLiteral("bands"), QStringLiteral("N|EDGES"),
+         QStringLiteral("Number of colour bands, 2 to 12 (default 9), or the bands' edges in "
+                        "ascending order, such as 0,25,37,50,90 for four bands from a standard "
+                        "(readings outside take the first or last band; not with range or "
+                        "scale=log)."),
          QStringLiteral("a whole number from 2 to 12"), QStringLiteral("bands"),
          [](const QString &value, ConversionOptions &options) {
+             if (value.contains(QLatin1Char(','))) {
+                 std::vector<double> edges = edgeList(value);
+                 if (edges.empty()) {
+                     return false;
+                 }
+                 options.colors.edges = std::move(edges);
+                 return true;
+             }
              bool ok = false;
              const int bands = value.trimmed().toInt(&ok);
              if (!ok || bands < ColorScaleOptions::fewestBands ||
@@ -256,10 +311,26 @@ const std::vector<Setting> &settings()
                  return false;
              }
              options.colors.bands = bands;
+             options.colors.edges.clear();
              return true;
          },
          [](const ConversionOptions &options) {
-             return QString::number(options.colors.bands);
+             if (options.colors.edges.empty()) {
+                 return QString::number(options.colors.bands);
+             }
+             QStringList edges;
+             for (const double edge : options.colors.edges) {
+                 edges.append(numberText(edge));
+             }
+             return QStringLiteral("edges ") + edges.join(QStringLiteral(", "));
+         },
+         nullptr,
+         [](const QString &value) {
+             QString why;
+             if (value.contains(QLatin1Char(','))) {
+                 edgeList(value, &why);
+             }
+             return why;
          }},
         {QStringLiteral("scale"), QStringLiteral("linear|log"),
          QStringLiteral("Bands of equal width (linear, the default) or of equal ratio (log, for "
@@ -290,6 +361,38 @@ const std::vector<Setting> &settings()
          },
          [](const ConversionOptions &options) {
              return paletteName(options.colors.palette);
+         }},
+        {QStringLiteral("unit"), QStringLiteral("TEXT"),
+         QStringLiteral("The unit of the colour channel, such as µSv/h, shown in the legend, "
+                        "the readings' names, the summary and the report (default: the one in "
+                        "brackets in the column's name, as in \"dose_rate [µSv/h]\")."),
+         QStringLiteral("the unit's text, such as µSv/h"), QStringLiteral("unit"),
+         [](const QString &value, ConversionOptions &options) {
+             if (value.trimmed().isEmpty()) {
+                 return false;
+             }
+             options.unit = value.trimmed();
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return options.unit;
+         }},
+        {QStringLiteral("alarm"), QStringLiteral("VALUE"),
+         QStringLiteral("An alarm level of the colour channel: the readings at or above it go "
+                        "into a folder of their own and are drawn larger, and the summary "
+                        "counts them and the time above it."),
+         QStringLiteral("a number such as 1.0"), QStringLiteral("alarm"),
+         [](const QString &value, ConversionOptions &options) {
+             const std::optional<double> level = decimal(value);
+             if (!level) {
+                 return false;
+             }
+             options.alarm = level;
+             options.alarmText = value.trimmed().replace(QLatin1Char('-'), QChar(0x2212));
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             return options.alarmText;
          }},
     };
     return table;
@@ -356,7 +459,8 @@ bool applySetting(const SettingEntry &entry, ConversionOptions &options, QString
         if (setting->forget && otherLayer) {
             options = kept;
         }
-        takes = setting->takes;
+        const QString why = setting->whyNot ? setting->whyNot(entry.value) : QString();
+        takes = why.isEmpty() ? setting->takes : why;
         return false;
     }
     options.sources.insert(entry.name, entry.source);
@@ -378,6 +482,18 @@ std::optional<QString> settingsConflict(const ConversionOptions &options)
             .arg(sourceText(options.sources, QStringLiteral("scale")),
                  sourceText(options.sources, QStringLiteral("range")),
                  numberText(options.colors.range->first));
+    }
+    if (!options.colors.edges.empty() && options.colors.range) {
+        return QStringLiteral("bands (%1) gives the bands' edges and range (%2) their ends: give "
+                              "one of them.")
+            .arg(sourceText(options.sources, QStringLiteral("bands")),
+                 sourceText(options.sources, QStringLiteral("range")));
+    }
+    if (!options.colors.edges.empty() && options.colors.scale == ColorScale::Log) {
+        return QStringLiteral("bands (%1) gives the bands' edges, which stand as given, but "
+                              "scale=log (%2) asks for bands of equal ratio: give one of them.")
+            .arg(sourceText(options.sources, QStringLiteral("bands")),
+                 sourceText(options.sources, QStringLiteral("scale")));
     }
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reads the doc.kml of KMZs made by the converter against the OGC KML 2.2 schema, offline, with
 # the npm packages that scripts/install-dependencies.sh --tests installs into tests/npm:
-# the example drive (nine bands, the legend), the PX log with reserved column names, and a PX log
-# without numbers (no legend) over a track with a lone fix. A misspelt copy must fail, so that the check is known to bite.
+# the example drive (nine bands, the legend), the PX log with reserved column names, a PX log
+# without numbers (no legend) over a track with a lone fix, and the example drive with band
+# edges, a unit and an alarm level. A misspelt copy must fail, so that the check is known to bite.
 set -euo pipefail
 converter=$1
 examples=$2
@@ -27,7 +28,11 @@ for case in "drive:$examples/drive-gps.txt:$examples/drive-px.txt" \
     ${CONVERTER_LAUNCHER:-} "$converter" "$scratch/$name.kmz" "$gps" "$px" >/dev/null
     unzip -p "$scratch/$name.kmz" doc.kml >"$scratch/$name.kml"
 done
-node "$here/../npm/validate-kml.js" "$scratch"/{drive,reserved,words}.kml
+# The summary with band edges, an alarm level and its folder, and a unit.
+${CONVERTER_LAUNCHER:-} "$converter" --bands=0,50,100,150,250 --alarm=200 --unit=µV \
+    "$scratch/alarm.kmz" "$examples/drive-gps.txt" "$examples/drive-px.txt" >/dev/null
+unzip -p "$scratch/alarm.kmz" doc.kml >"$scratch/alarm.kml"
+node "$here/../npm/validate-kml.js" "$scratch"/{drive,reserved,words,alarm}.kml
 
 sed 's/<styleUrl>/<styleURL>/; s/<\/styleUrl>/<\/styleURL>/' "$scratch/drive.kml" >"$scratch/misspelt.kml"
 if node "$here/../npm/validate-kml.js" "$scratch/misspelt.kml"; then

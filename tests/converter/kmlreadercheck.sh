@@ -7,7 +7,9 @@
 #     holds "ogr-sym-3", which QGIS draws as a filled circle; labels fully transparent; the
 #     track's line with no symbol;
 #   - a PX log whose columns are named "timestamp" (local time, +02:00), "Name" and "icon",
-#     which GDAL would merge into its own fields: the readings keep their UTC time and name.
+#     which GDAL would merge into its own fields: the readings keep their UTC time and name;
+#   - the example with an alarm level: the summary's two placemarks, and the readings split
+#     between the folder Readings and the alarm level's, none in both.
 # CONVERTER_LAUNCHER, when set, runs the converter (wine, for the Windows one).
 set -euo pipefail
 converter=$1
@@ -88,4 +90,14 @@ for property in '"Name": "dose = 1.5 (2026-06-03 08:00:00 UTC)"' \
     '"Name_px": "north gate"' '"icon_px": "warning.png"'; do
     [[ $first == *"$property"* ]] || fail "no $property"
 done
+
+kmz=$scratch/alarm.kmz
+${CONVERTER_LAUNCHER:-} "$converter" --alarm=200 --unit=mV "$kmz" "$examples/drive-gps.txt" \
+    "$examples/drive-px.txt" >/dev/null
+summary=$(ogrinfo -ro -al -so "$kmz" 2>&1)
+extremes=$(count_of "Summary")
+readings=$(count_of "Readings")
+alarms=$(count_of "At or above 200 mV")
+echo "GDAL sees: Summary ${extremes:-none}, Readings ${readings:-none}, At or above 200 mV ${alarms:-none} feature(s)"
+[ "$extremes" = 2 ] && [ "$readings" = 322 ] && [ "$alarms" = 38 ] || fail "the alarm's folders"
 echo "ok"

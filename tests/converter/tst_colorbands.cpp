@@ -13,6 +13,8 @@ private slots:
     void legendLabels();
     void bandEdgesStayFinite_data();
     void bandEdgesStayFinite();
+    void givenEdges_data();
+    void givenEdges();
 };
 
 void ColorBandsTest::legendLabels_data()
@@ -107,6 +109,53 @@ void ColorBandsTest::bandEdgesStayFinite()
     const int middle =
         scale.bandOf(log ? std::sqrt(minimum) * std::sqrt(maximum) : minimum / 2 + maximum / 2);
     QVERIFY(middle >= 0 && middle < scale.count());
+}
+
+// Edges from a standard: each value in the band its value falls in, an edge the start of the
+// band above it, values beyond the ends in the end bands; the legend shows the edges as given.
+void ColorBandsTest::givenEdges_data()
+{
+    QTest::addColumn<QVector<double>>("edges");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QVector<int>>("bands");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("PM2.5 classes")
+        << QVector<double>{0, 25, 37, 50, 90}
+        << QVector<double>{-3, 0, 12.5, 24.999, 25, 36.9, 37, 49, 50, 89.9, 90, 400}
+        << QVector<int>{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 3, 3}
+        << QStringList{"0 – 25", "25 – 37", "37 – 50", "50 – 90"};
+    QTest::newRow("uneven decimals and a negative edge")
+        << QVector<double>{-0.5, 0.1, 0.25} << QVector<double>{-1, 0, 0.1, 0.2, 0.3}
+        << QVector<int>{0, 0, 1, 1, 1} << QStringList{"−0.5 – 0.1", "0.1 – 0.25"};
+    QTest::newRow("one band") << QVector<double>{1, 2} << QVector<double>{0, 1.5, 3}
+                              << QVector<int>{0, 0, 0} << QStringList{"1 – 2"};
+}
+
+void ColorBandsTest::givenEdges()
+{
+    QFETCH(QVector<double>, edges);
+    QFETCH(QVector<double>, values);
+    QFETCH(QVector<int>, bands);
+    QFETCH(QStringList, labels);
+
+    ColorScaleOptions options;
+    options.edges.assign(edges.cbegin(), edges.cend());
+    const ColorBands scale(options);
+    QCOMPARE(scale.count(), int(edges.size()) - 1);
+    QVector<int> got;
+    for (const double value : values) {
+        got.append(scale.bandOf(value));
+    }
+    QCOMPARE(got, bands);
+    QStringList shown;
+    for (int band = 0; band < scale.count(); ++band) {
+        shown.append(scale.rangeText(band));
+        QCOMPARE(scale.lowerBound(band), edges[band]);
+        QCOMPARE(scale.upperBound(band), edges[band + 1]);
+        QVERIFY(scale.color(band).isValid());
+    }
+    QCOMPARE(shown, labels);
 }
 
 QTEST_GUILESS_MAIN(ColorBandsTest)

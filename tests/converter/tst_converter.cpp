@@ -297,6 +297,8 @@ private slots:
     void oneSyncPointIsTheOffset();
     void syncPointsRefused_data();
     void syncPointsRefused();
+    void surveySummaryHasKnownAnswers_data();
+    void surveySummaryHasKnownAnswers();
 };
 
 void ConverterTest::examplesBecomeAKmz()
@@ -316,7 +318,8 @@ void ConverterTest::examplesBecomeAKmz()
     for (const ZipEntry &entry : entries) {
         names.append(entry.name);
     }
-    QCOMPARE(names, (QStringList{"doc.kml", "files/dot-ogr-sym-3.png", "files/legend.png"}));
+    QCOMPARE(names, (QStringList{"doc.kml", "files/dot-ogr-sym-3.png", "files/legend.png",
+                                 "files/summary.png"}));
     QVERIFY(entries[0].deflated);
     // One white dot with a dark rim, which viewers tint to each style's icon colour.
     const QImage dot = QImage::fromData(entries[1].data, "PNG");
@@ -328,7 +331,7 @@ void ConverterTest::examplesBecomeAKmz()
     const KmlDocument kml = parseKml(entries[0].data);
     QVERIFY2(kml.parsed, qPrintable(kml.error));
     QCOMPARE(kml.name, QStringLiteral("drive-px.txt"));
-    QCOMPARE(kml.folderNames, (QStringList{"GPS track", "Readings"}));
+    QCOMPARE(kml.folderNames, (QStringList{"Summary", "GPS track", "Readings"}));
     QCOMPARE(kml.overlayIcons, QStringList{"files/legend.png"});
     // In the readings' document: at the top, GDAL would make it a layer of its own.
     QCOMPARE(kml.overlayParents, QStringList{"Readings"});
@@ -2401,3 +2404,192 @@ void ConverterTest::syncPointsRefused()
 
 QTEST_GUILESS_MAIN(ConverterTest)
 #include "tst_converter.moc"
+
+// A known survey over a GPS log from 10:00:00 to 10:00:29 and 10:05:30 to 10:05:59, 0.0001°
+// (11.1195 m) north a second from 47 N 8 E, with a gap of 5 minutes the distance does not
+// bridge: 29 + 20 seconds travelled, 544.86 m. Seven readings are placed; each stands for the
+// time to the next, at most the 120 s of max-gap: 10, 10, 9, 120, 10, 10 and 0 s. One in the gap
+// and one after the track are left out, however high.
+void ConverterTest::surveySummaryHasKnownAnswers_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("bandsLine");
+    QTest::addColumn<QStringList>("styles");      // of the folder "Readings"
+    QTest::addColumn<QStringList>("alarmStyles"); // of the folder of the alarm level
+    QTest::addColumn<QString>("outsideLine");     // on readings beyond edges given outright
+
+    // 0.1, 0.2 and 0.05 stand for 140 s, 0.3 and 0.4 for 10 s, 0.84 and 0.5 for 19 s.
+    QTest::newRow("edges from a standard, an alarm level, the unit in the column's name")
+        << QByteArray("time,dose_rate [µSv/h],temp_C")
+        << QStringList{"--bands=0,0.25,0.5,1", "--alarm=0.4"} << "dose_rate"
+        << "µSv/h"
+        << "Time per band of dose_rate: 0.5 – 1: 19 s (11.2 %); 0.25 – 0.5: 10 s (5.9 %); "
+           "0 – 0.25: 2 min 20 s (82.8 %)"
+        << QStringList{"#band-0", "#band-1", "#band-0", "#band-0"}
+        << QStringList{"#alarm-band-2", "#alarm-band-2", "#alarm-band-1"} << QString();
+    // Three equal bands over the placed readings' own range, 0.05 to 0.84, known only after the
+    // first pass: 0.1, 0.3, 0.2 and 0.05 stand for 150 s, 0.5 and 0.4 for 10 s, 0.84 for 9 s.
+    QTest::newRow("bands over the readings' range, the unit set")
+        << QByteArray("time,dose_rate,temp_C") << QStringList{"--bands=3", "--unit=µSv/h"}
+        << "dose_rate"
+        << "µSv/h"
+        << "Time per band of dose_rate: 0.58 – 0.84: 9 s (5.3 %); 0.31 – 0.58: 10 s (5.9 %); "
+           "0.05 – 0.31: 2 min 30 s (88.8 %)"
+        << QStringList{"#band-0", "#band-0", "#band-2", "#band-0", "#band-0", "#band-1", "#band-1"}
+        << QStringList{} << QString();
+    QTest::newRow("the unit set wins over the column's")
+        << QByteArray("time,dose_rate [cps],temp_C") << QStringList{"--bands=3", "--unit=µSv/h"}
+        << "dose_rate"
+        << "µSv/h"
+        << "Time per band of dose_rate: 0.58 – 0.84: 9 s (5.3 %); 0.31 – 0.58: 10 s (5.9 %); "
+           "0.05 – 0.31: 2 min 30 s (88.8 %)"
+        << QStringList{"#band-0", "#band-0", "#band-2", "#band-0", "#band-0", "#band-1", "#band-1"}
+        << QStringList{} << QString();
+    // 0.05 below the one band, 0.84 above it: both in it, and counted.
+    QTest::newRow("one band between two edges, readings beyond both")
+        << QByteArray("time,dose_rate,temp_C") << QStringList{"--bands=0.1,0.5"} << "dose_rate"
+        << QString() << "Time per band of dose_rate: 0.1 – 0.5: 2 min 49 s (100.0 %)"
+        << QStringList{"#band-0", "#band-0", "#band-0", "#band-0", "#band-0", "#band-0", "#band-0"}
+        << QStringList{}
+        << "Outside the bands' edges: 1 below the first edge took the first band, 1 above the "
+           "last edge took the last band";
+    QTest::newRow("channel named without its unit, the unit in round brackets")
+        << QByteArray("time,temp_C,pm25 (µg/m³)")
+        << QStringList{"--channel=pm25", "--bands=0,0.25,0.5,1", "--alarm=0.4"} << "pm25"
+        << "µg/m³"
+        << "Time per band of pm25: 0.5 – 1: 19 s (11.2 %); 0.25 – 0.5: 10 s (5.9 %); "
+           "0 – 0.25: 2 min 20 s (82.8 %)"
+        << QStringList{"#band-0", "#band-1", "#band-0", "#band-0"}
+        << QStringList{"#alarm-band-2", "#alarm-band-2", "#alarm-band-1"} << QString();
+}
+
+void ConverterTest::surveySummaryHasKnownAnswers()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QStringList, options);
+    QFETCH(QString, channel);
+    QFETCH(QString, unit);
+    QFETCH(QString, bandsLine);
+    QFETCH(QStringList, styles);
+    QFETCH(QStringList, alarmStyles);
+    QFETCH(QString, outsideLine);
+
+    QTemporaryDir dir;
+    const QString gps = dir.filePath(QStringLiteral("gps.txt"));
+    const QString px = dir.filePath(QStringLiteral("px.txt"));
+    const QString kmz = dir.filePath(QStringLiteral("out.kmz"));
+    QVERIFY(writeFile(gps, nmeaLog(30, 300)));
+    // The colour channel's column before or after the temperature's.
+    const bool channelFirst = header.indexOf("temp_C") > header.indexOf(channel.toUtf8());
+    const QList<QPair<QByteArray, QPair<QByteArray, QByteArray>>> rows = {
+        {"10:00:00", {"0.1", "20"}}, {"10:00:10", {"0.3", "21"}}, {"10:00:20", {"0.84", "22"}},
+        {"10:00:29", {"0.2", "23"}}, {"10:03:00", {"9.9", "99"}}, {"10:05:30", {"0.05", "24"}},
+        {"10:05:40", {"0.5", "25"}}, {"10:05:50", {"0.4", "26"}}, {"11:00:00", {"9.9", "99"}}};
+    QByteArray log = header + '\n';
+    for (const auto &[time, values] : rows) {
+        log += "2026-06-03T" + time + "Z," +
+               (channelFirst ? values.first + ',' + values.second
+                             : values.second + ',' + values.first) +
+               '\n';
+    }
+    QVERIFY(writeFile(px, log));
+
+    const Run run = runConverter(options + QStringList{kmz, gps, px});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const auto value = [&unit](const QString &number) {
+        return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+    };
+    const QString surveyLine =
+        QStringLiteral("Survey: 7 readings placed, 2 left out, from 2026-06-03 10:00:00 UTC to "
+                       "2026-06-03 10:05:50 UTC (5 min 50 s), 545 m along the track");
+    const QString channelLine =
+        QStringLiteral("%1: lowest %2 at 2026-06-03 10:05:30 UTC (47.003000 N, 8.000000 E), mean "
+                       "%3, highest %4 at 2026-06-03 10:00:20 UTC (47.002000 N, 8.000000 E), of "
+                       "7 readings")
+            .arg(channel, value(QStringLiteral("0.05")), value(QStringLiteral("0.341429")),
+                 value(QStringLiteral("0.84")));
+    const QString otherLine = QStringLiteral(
+        "temp_C: lowest 20 at 2026-06-03 10:00:00 UTC (47.000000 N, 8.000000 E), mean 23, "
+        "highest 26 at 2026-06-03 10:05:50 UTC (47.005000 N, 8.000000 E), of 7 readings");
+    const QString alarmLine =
+        QStringLiteral("Alarm level %1 of %2: 3 readings at or above it, 19 s above it, the "
+                       "first at 2026-06-03 10:00:20 UTC, the last at 2026-06-03 10:05:50 UTC")
+            .arg(value(QStringLiteral("0.4")), channel);
+    for (const QString &line : {surveyLine, channelLine, otherLine, bandsLine}) {
+        QVERIFY2(run.output.contains(line + QLatin1Char('\n')), qPrintable(run.output));
+    }
+    QCOMPARE(run.output.contains(alarmLine), !alarmStyles.isEmpty());
+    QCOMPARE(run.output.contains(QStringLiteral("Outside the bands' edges")),
+             !outsideLine.isEmpty());
+    QVERIFY2(run.output.contains(outsideLine), qPrintable(run.output));
+
+    const KmzReadBack back = readBack(kmz);
+    const KmlDocument &kml = back.kml;
+    QVERIFY2(kml.parsed, qPrintable(kml.error));
+    QCOMPARE(kml.documentChildOrder.mid(0, 4),
+             (QStringList{"name", "open", "Snippet", "description"}));
+    QCOMPARE(kml.snippet,
+             QStringLiteral("7 readings over 5 min 50 s, 545 m; highest %1 %2 at 2026-06-03 "
+                            "10:00:20 UTC%3")
+                 .arg(channel, value(QStringLiteral("0.84")),
+                      alarmStyles.isEmpty() ? QString()
+                                            : QStringLiteral("; 3 at or above the alarm level")));
+    // The description's table: the report's figures, each band's among them, in its cells.
+    QStringList cells = {QStringLiteral("5 min 50 s"),
+                         QStringLiteral("545 m"),
+                         value(QStringLiteral("0.05")),
+                         value(QStringLiteral("0.341429")),
+                         value(QStringLiteral("0.84")),
+                         QStringLiteral("2026-06-03 10:00:20 UTC, 47.002000 N, 8.000000 E")};
+    for (const QString &band :
+         bandsLine.section(QStringLiteral(": "), 1).split(QStringLiteral("; "))) {
+        const QString label = band.section(QStringLiteral(": "), 0, 0);
+        const QString time =
+            band.section(QStringLiteral(": "), 1).section(QStringLiteral(" ("), 0, 0);
+        cells << label << time << band.section(QStringLiteral(" ("), 1).chopped(1);
+    }
+    for (const QString &cell : cells) {
+        QVERIFY2(kml.description.contains(QLatin1String(">") + cell + QLatin1String("<")),
+                 qPrintable(cell + QLatin1Char('\n') + kml.description));
+    }
+
+    // The highest and lowest at their readings' places, the folder first.
+    QCOMPARE(kml.folderNames.first(), QStringLiteral("Summary"));
+    const QVector<KmlPlacemark> extremes = kml.summaryFolders.value(QStringLiteral("Summary"));
+    QCOMPARE(extremes.size(), 2);
+    QCOMPARE(extremes[0].name, QStringLiteral("Highest %1: %2").arg(channel, value("0.84")));
+    QCOMPARE(extremes[0].coordinates.section(QLatin1Char(','), 0, 1),
+             QStringLiteral("8.0000000,47.0020000"));
+    QCOMPARE(extremes[0].when, QStringLiteral("2026-06-03T10:00:20Z"));
+    QVERIFY2(extremes[0].description.contains(QStringLiteral(">22<")),
+             qPrintable(extremes[0].description));
+    QCOMPARE(extremes[1].name, QStringLiteral("Lowest %1: %2").arg(channel, value("0.05")));
+    QCOMPARE(extremes[1].coordinates.section(QLatin1Char(','), 0, 1),
+             QStringLiteral("8.0000000,47.0030000"));
+
+    // The readings at or above the alarm level in their folder alone, the others in Readings.
+    QCOMPARE(back.styles, styles);
+    const QString alarmFolder = QStringLiteral("At or above ") + value(QStringLiteral("0.4"));
+    QCOMPARE(kml.folderNames.contains(alarmFolder), !alarmStyles.isEmpty());
+    QStringList alarmNames;
+    QStringList gotAlarmStyles;
+    for (const KmlPlacemark &reading : kml.summaryFolders.value(alarmFolder)) {
+        alarmNames.append(reading.name);
+        gotAlarmStyles.append(reading.styleUrl);
+        QVERIFY(kml.styleIds.contains(reading.styleUrl.mid(1)));
+    }
+    QCOMPARE(gotAlarmStyles, alarmStyles);
+    if (!alarmStyles.isEmpty()) {
+        QCOMPARE(alarmNames, (QStringList{QStringLiteral("%1 = %2 (2026-06-03 10:00:20 UTC)")
+                                              .arg(channel, value(QStringLiteral("0.84"))),
+                                          QStringLiteral("%1 = %2 (2026-06-03 10:05:40 UTC)")
+                                              .arg(channel, value(QStringLiteral("0.5"))),
+                                          QStringLiteral("%1 = %2 (2026-06-03 10:05:50 UTC)")
+                                              .arg(channel, value(QStringLiteral("0.4")))}));
+    }
+    QCOMPARE(kml.readings.first().name,
+             QStringLiteral("%1 = %2 (2026-06-03 10:00:00 UTC)").arg(channel, value("0.1")));
+}

@@ -184,6 +184,33 @@ std::vector<OptionCase> optionCases()
     row("one band", {"--bands=1"}, bandsTakes);
     row("thirteen bands", {"--bands=13"}, bandsTakes);
     row("bands in decimals", {"--bands=4.5"}, bandsTakes);
+    row("band edges", {"--bands=0,25,37,50,90"}, "bands edges 0, 25, 37, 50, 90 (command line)");
+    row("two band edges, negative and in decimals", {"--bands=-0.5, 2.5"},
+        "bands edges −0.5, 2.5 (command line)");
+    row("band edges out of order", {"--bands=0,37,25,50"},
+        "--bands takes edges in ascending order, but 25 comes after 37.");
+    row("band edge repeated", {"--bands=0,25,25,50"},
+        "--bands takes each edge once, but 25 is repeated.");
+    row("band edge that is no number", {"--bands=0,low,50"},
+        "--bands takes edges that are numbers, such as 0,25,37,50,90, but \"low\" is none.");
+    row("band edges with one left empty", {"--bands=0,25,"},
+        "--bands takes edges that are numbers, such as 0,25,37,50,90, but \"\" is none.");
+    row("band edges for more than twelve bands", {"--bands=0,1,2,3,4,5,6,7,8,9,10,11,12,13"},
+        "--bands takes at most 13 edges, but 14 were given.");
+    row("band edges and a range", {"--bands=0,25,50", "--range=0:50"},
+        "bands (command line) gives the bands' edges and range (command line) their ends: give "
+        "one of them.");
+    row("band edges on a log scale", {"--bands=1,10,100", "--scale=log"},
+        "bands (command line) gives the bands' edges, which stand as given, but scale=log "
+        "(command line) asks for bands of equal ratio: give one of them.");
+    row("a number of bands after edges", {"--bands=0,25,50", "--bands=3", "--range=0:50"},
+        "range 0 to 50 (command line)\nbands 3 (command line)");
+
+    row("unit", {"--unit=µSv/h"}, "unit µSv/h (command line)");
+    row("unit left empty", {"--unit= "}, "--unit takes the unit's text, such as µSv/h.");
+    row("alarm", {"--alarm=1.0"}, "alarm 1.0 (command line)");
+    row("alarm below 0", {"--alarm=-5"}, "alarm −5 (command line)");
+    row("alarm of words", {"--alarm=high"}, "--alarm takes a number such as 1.0.");
 
     row("log scale in capitals", {"--scale=LOG"}, "scale log (command line)");
     row("linear scale", {"--scale=linear"}, "scale linear (command line)");
@@ -331,6 +358,15 @@ void SettingsTest::whereSettingsComeFrom_data()
         << QByteArray() << QByteArray("# bands=20\n") << QStringList{"--bands=3"}
         << "Line 1 of the PX log <px> sets bands to \"20\", but bands takes a whole number from 2 "
            "to 12. Correct the line or remove it.";
+    QTest::newRow("band edges, a unit and an alarm level from the settings file and the PX log")
+        << QByteArray("bands=0,25,37,50,90\nunit=µg/m³\n") << QByteArray("# alarm=37\n")
+        << QStringList{}
+        << "bands edges 0, 25, 37, 50, 90 (PendrixToKMZ.ini line 1)\nunit µg/m³ "
+           "(PendrixToKMZ.ini line 2)\nalarm 37 (PX log line 1)";
+    QTest::newRow("band edges of the PX log against a range of the settings file")
+        << QByteArray("range=0:100\n") << QByteArray("# bands=0,25,50\n") << QStringList{}
+        << "bands (PX log line 1) gives the bands' edges and range (PendrixToKMZ.ini line 1) "
+           "their ends: give one of them.";
     QTest::newRow("log scale and a range from 0, from two places")
         << QByteArray("range=-5:10\n") << QByteArray("# scale=log\n") << QStringList{}
         << "scale=log (PX log line 1) needs a range whose minimum is above 0, but range "

@@ -45,7 +45,9 @@ expect(new Set(perBand).size === bands.length, 'two bands of one colour');
 expect(perBand[0] === '#440154' && perBand[perBand.length - 1] === '#fde725', 'viridis ends');
 expect(perBand.every((c, i) => i === 0 || luminance(c) > luminance(perBand[i - 1])), 'dark to light');
 
-const first = read(process.argv[3]).find((feature) => feature.geometry.type === 'Point');
+// The first reading: the summary's placemarks before it have inline styles, no style URL.
+const first = read(process.argv[3]).find(
+    (feature) => feature.geometry.type === 'Point' && feature.properties.styleUrl);
 console.log('togeojson first reading of reserved-names:', JSON.stringify(first.properties));
 const wanted = {
     name: 'dose = 1.5 (2026-06-03 08:00:00 UTC)',

@@ -209,6 +209,10 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
         } else if (xml.name() == QLatin1String("Placemark") &&
                    folderName == QLatin1String("Readings")) {
             document.readings.append(readPlacemark(xml));
+        } else if (xml.name() == QLatin1String("Placemark") &&
+                   (folderName == QLatin1String("Summary") ||
+                    folderName.startsWith(QLatin1String("At or above ")))) {
+            document.summaryFolders[folderName].append(readPlacemark(xml));
         } else if (xml.name() == QLatin1String("Placemark")) {
             readTrackPlacemark(xml, document);
         } else {
@@ -237,6 +241,10 @@ KmlDocument parseKml(const QByteArray &kml)
         document.documentChildOrder.append(element);
         if (element == QLatin1String("name")) {
             document.name = xml.readElementText();
+        } else if (element == QLatin1String("Snippet")) {
+            document.snippet = xml.readElementText();
+        } else if (element == QLatin1String("description")) {
+            document.description = xml.readElementText();
         } else if (element == QLatin1String("Style")) {
             readStyle(xml, document, QString());
         } else if (element == QLatin1String("Folder") || element == QLatin1String("Document")) {

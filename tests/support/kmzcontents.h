@@ -47,6 +47,11 @@ struct KmlDocument {
     QStringList trackParts;         // coordinates of each LineString and Point of the track
     QStringList trackStyles;        // styleUrl of each placemark of the track
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
+    QString snippet;                // the document's own
+    QString description;
+    // The placemarks of the folder "Summary" and of the readings at or above an alarm level,
+    // by folder name.
+    QMap<QString, QVector<KmlPlacemark>> summaryFolders;
     QStringList overlayIcons;
     QStringList overlaySizes;   // "x y xunits yunits" of each overlay's size
     QStringList overlayParents; // the name of the folder each overlay is in, "" for Document
