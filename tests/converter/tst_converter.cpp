@@ -346,8 +346,8 @@ void ConverterTest::examplesBecomeAKmz()
     // The schema's order: the document's name and styles, then its features, none of them
     // outside a folder.
     QCOMPARE(kml.documentChildOrder.mid(0, 2), (QStringList{"name", "open"}));
-    QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 3),
-             (QStringList{"Style", "Folder", "Document"}));
+    QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 4),
+             (QStringList{"Style", "Folder", "Folder", "Document"}));
     // The readings' own styles are in their document, where Marble looks for them.
     QStringList readingsHead{QStringLiteral("name")};
     for (int style = 0; style < 10; ++style) {

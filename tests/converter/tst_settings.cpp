@@ -186,7 +186,7 @@ std::vector<OptionCase> optionCases()
     row("bands in decimals", {"--bands=4.5"}, bandsTakes);
     row("band edges", {"--bands=0,25,37,50,90"}, "bands edges 0, 25, 37, 50, 90 (command line)");
     row("two band edges, negative and in decimals", {"--bands=-0.5, 2.5"},
-        "bands edges −0.5, 2.5 (command line)");
+        "bands edges -0.5, 2.5 (command line)");
     row("band edges out of order", {"--bands=0,37,25,50"},
         "--bands takes edges in ascending order, but 25 comes after 37.");
     row("band edge repeated", {"--bands=0,25,25,50"},

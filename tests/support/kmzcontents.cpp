@@ -215,6 +215,8 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
             document.summaryFolders[folderName].append(readPlacemark(xml));
         } else if (xml.name() == QLatin1String("Placemark")) {
             readTrackPlacemark(xml, document);
+        } else if (xml.name() == QLatin1String("Folder")) {
+            readFolder(xml, document);
         } else {
             xml.skipCurrentElement();
         }
