@@ -590,12 +590,6 @@ StepError Conversion::writeEntries()
     head.description = [this](QXmlStreamWriter &xml) {
         writeSummaryHead(xml, summary);
     };
-    if (hasAlarm()) {
-        const QString balloon = readingBalloonText(fields.names);
-        head.readingStyles = [this, balloon](QXmlStreamWriter &xml) {
-            writeAlarmStyles(xml, bands ? &*bands : nullptr, balloon);
-        };
-    }
     head.features = [this](QXmlStreamWriter &xml) {
         writeSummaryFolder(xml, summary);
     };
@@ -620,7 +614,11 @@ StepError Conversion::writeEntries()
         if (!alarmPlacemarks.seek(0)) {
             return alarmPlacemarks.errorString();
         }
-        kml.writeFolderFrom(alarmFolderName(options.alarmText, channelUnit()), alarmPlacemarks);
+        const QString balloon = readingBalloonText(fields.names);
+        kml.writeDocumentFrom(alarmFolderName(options.alarmText, channelUnit()), alarmPlacemarks,
+                              alarmSchemaId, [this, &balloon](QXmlStreamWriter &xml) {
+                                  writeAlarmStyles(xml, bands ? &*bands : nullptr, balloon);
+                              });
     }
     kml.end();
     if (kml.hasError()) {
@@ -648,6 +646,7 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
     }
     KmlWriter alarmKml(alarmPlacemarks);
     alarmKml.setStylePrefix(alarmStylePrefix);
+    alarmKml.setSchemaId(alarmSchemaId);
     alarmKml.setReadingFields(fieldNames, numericColumns());
     const QString unit = channelUnit();
     PxLog::Reading reading;

@@ -10,6 +10,8 @@
 inline const char *const summaryMarkerPath = "files/summary.png";
 // The readings at or above the alarm level are drawn by these styles, "alarm-band-3".
 inline const char *const alarmStylePrefix = "alarm-";
+// The schema of the readings at or above the alarm level, in their own document.
+inline const char *const alarmSchemaId = "r-alarm";
 
 // The document's one-line Snippet and its description, a small table of the summary. Both
 // come after the document's name, in the schema's order.

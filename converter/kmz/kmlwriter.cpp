@@ -12,8 +12,6 @@ const QString noValueStyle = QStringLiteral("no-value");
 const QString trackStyle = QStringLiteral("track");
 const QString loneFixStyle = QStringLiteral("lone-fix");
 constexpr int coordinatesPieceSize = 64 * 1024;
-const QByteArray firstValueStart = QByteArray("<ExtendedData><SchemaData schemaUrl=\"#") +
-                                   readingSchemaId + "\"><SimpleData name=\"";
 
 QString bandStyle(int band)
 {
@@ -183,11 +181,11 @@ void KmlWriter::setReadingFields(const QStringList &fieldNames, const std::vecto
 // GDAL, and QGIS through it, types each column by its field here: numbers as numbers, the rest
 // as text. GDAL finds a schema of a layer in a KMZ only in the layer's own Document, so it is
 // written there, not in the document around it.
-void KmlWriter::writeSchema()
+void KmlWriter::writeSchema(const QByteArray &id)
 {
     xml.writeStartElement(QStringLiteral("Schema"));
     xml.writeAttribute(QStringLiteral("name"), QString::fromLatin1(readingSchemaName));
-    xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(readingSchemaId));
+    xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(id));
     for (int column = 0; column < readingFields.size(); ++column) {
         xml.writeEmptyElement(QStringLiteral("SimpleField"));
         xml.writeAttribute(QStringLiteral("name"), xmlText(readingFields[column]));
@@ -365,10 +363,7 @@ void KmlWriter::beginReadings()
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
     writeStyles(readingBands, true);
-    if (head.readingStyles) {
-        head.readingStyles(xml);
-    }
-    writeSchema();
+    writeSchema(schemaId);
     // Inside the folder: GDAL, and QGIS with it, makes a layer of the features directly in the
     // document, and a legend there would be an empty layer of its own. Google Earth and Marble
     // show it wherever it is.
@@ -412,7 +407,9 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
         if (anyData) {
             bytes += "<SimpleData name=\"";
         } else {
-            bytes += firstValueStart;
+            bytes += "<ExtendedData><SchemaData schemaUrl=\"#";
+            bytes += schemaId;
+            bytes += "\"><SimpleData name=\"";
         }
         bytes += escapedNames[column];
         bytes += "\">";
@@ -440,10 +437,18 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     passOn();
 }
 
-void KmlWriter::writeFolderFrom(const QString &name, QIODevice &placemarks)
+void KmlWriter::writeDocumentFrom(const QString &name, QIODevice &placemarks,
+                                  const QByteArray &placemarksSchemaId,
+                                  const std::function<void(QXmlStreamWriter &)> &styles)
 {
-    xml.writeStartElement(QStringLiteral("Folder"));
+    // A document of its own beside the readings', not a folder in it: GDAL types a layer's
+    // values only by a schema in the layer's own document, and Marble looks for the styles
+    // there too.
+    xml.writeEndElement(); // Document "Readings"
+    xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), xmlText(name));
+    styles(xml);
+    writeSchema(placemarksSchemaId);
     takeWrittenText();
     constexpr qint64 piece = qint64{256} * 1024;
     while (!writeFailed && !placemarks.atEnd()) {
@@ -454,12 +459,11 @@ void KmlWriter::writeFolderFrom(const QString &name, QIODevice &placemarks)
         bytes += read;
         passOn();
     }
-    xml.writeEndElement(); // Folder
 }
 
 void KmlWriter::end()
 {
-    xml.writeEndElement(); // Document "Readings"
+    xml.writeEndElement(); // Document "Readings", or the one after it
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();

@@ -2,6 +2,7 @@
 #define PENDRIX_KMLWRITER_H
 
 #include "colorbands.h"
+#include "readingballoon.h"
 #include "matcher.h"
 #include "track.h"
 
@@ -31,12 +32,10 @@ inline QColor trackColor()
 // Text from the logs without the characters that XML 1.0 cannot carry.
 QString xmlSafeText(const QString &text);
 
-// Parts of doc.kml that others write, each in its place of the schema's order: the document's
-// description after its name, the readings' own styles after theirs, and the document's first
-// features.
+// Parts of the document's head that others write, each in its place of the schema's order:
+// the description after the name, and the first features after the styles.
 struct KmlHeadParts {
     std::function<void(QXmlStreamWriter &)> description;
-    std::function<void(QXmlStreamWriter &)> readingStyles;
     std::function<void(QXmlStreamWriter &)> features;
 };
 
@@ -59,13 +58,18 @@ public:
     // Before begin().
     void setHeadParts(KmlHeadParts parts) { head = std::move(parts); }
     void beginReadings();
-    // The readings of this writer take the styles of this prefix ("alarm-band-3").
+    // The readings of this writer take the styles of this prefix ("alarm-band-3"), and the
+    // schema of this id.
     void setStylePrefix(const QByteArray &prefix) { stylePrefix = prefix; }
+    void setSchemaId(const QByteArray &id) { schemaId = id; }
     // Hands all that is written to the device: of a writer of placemarks alone.
     void flush() { passOn(true); }
-    // A folder named `name`, inside the document "Readings", of the placemarks that
-    // `placemarks` holds, from where it stands to its end.
-    void writeFolderFrom(const QString &name, QIODevice &placemarks);
+    // Closes the document "Readings" and opens one named `name` with the `styles`, the schema
+    // `placemarksSchemaId` and the placemarks that `placemarks` holds, from where it stands to
+    // its end; end() closes it.
+    void writeDocumentFrom(const QString &name, QIODevice &placemarks,
+                           const QByteArray &placemarksSchemaId,
+                           const std::function<void(QXmlStreamWriter &)> &styles);
     // `band` is -1 for a reading without a value of the colour channel. `fieldNames` are the
     // columns' names in the KMZ, those given to setReadingFields().
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
@@ -79,7 +83,7 @@ public:
 private:
     // The styles of the track, or those of the readings.
     void writeStyles(const std::optional<ColorBands> &bands, bool ofReadings);
-    void writeSchema();
+    void writeSchema(const QByteArray &id);
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
@@ -107,6 +111,7 @@ private:
     bool writeFailed = false;
     KmlHeadParts head;
     QByteArray stylePrefix;
+    QByteArray schemaId = readingSchemaId;
 };
 
 #endif
