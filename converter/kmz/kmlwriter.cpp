@@ -364,9 +364,9 @@ void KmlWriter::beginReadings()
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
     writeStyles(readingBands, true);
     writeSchema(schemaId);
-    // Inside the folder: GDAL, and QGIS with it, makes a layer of the features directly in the
-    // document, and a legend there would be an empty layer of its own. Google Earth and Marble
-    // show it wherever it is.
+    // The legend here, not at the top: GDAL, and QGIS with it, makes a layer of the features
+    // directly in the top document, and a legend there was an empty layer of its own. Google
+    // Earth and Marble show it wherever it is.
     if (legendToWrite) {
         writeLegend(*legendToWrite);
     }
