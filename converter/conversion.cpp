@@ -9,6 +9,8 @@
 #include "kmzimages.h"
 #include "kmzwriter.h"
 #include "missedreadings.h"
+#include "overviewfolder.h"
+#include "overviewgrid.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
@@ -62,6 +64,7 @@ private:
     StepError checkPlaced();
     StepError chooseChannel();
     StepError chooseColors();
+    StepError chooseOverview();
     StepError writeKmz();
 
     StepError writeEntries();
@@ -82,6 +85,7 @@ private:
     PxSurvey survey;
     int channel = -1; // the column that colours the readings; -1 for none
     std::optional<ColorBands> bands;
+    std::optional<OverviewGrid> overview; // filled in as the readings are written
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -99,7 +103,8 @@ StepError Conversion::run()
     for (const auto step :
          {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
           &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
-          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::writeKmz}) {
+          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::chooseOverview,
+          &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }
@@ -246,7 +251,7 @@ StepError Conversion::surveyReadings()
     survey.channels.resize(std::size_t(columnNames.size()));
     PxLog::Reading reading;
     while (px.next(reading)) {
-        survey.add(reading, matchTime(track.points(), reading.time, options.limits).outcome, px);
+        survey.add(reading, matchTime(track.points(), reading.time, options.limits), px);
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("PX log"), px.percentRead());
         }
@@ -404,6 +409,23 @@ StepError Conversion::chooseColors()
     return std::nullopt;
 }
 
+// The grid of the overview over the placed readings, when the survey is large or the user asks.
+StepError Conversion::chooseOverview()
+{
+    const bool wanted = options.overview == OverviewChoice::On ||
+                        (options.overview == OverviewChoice::Auto &&
+                         survey.matched >= overviewFromReadings);
+    if (!wanted || survey.placedExtent.isEmpty()) {
+        return std::nullopt;
+    }
+    overview.emplace(survey.placedExtent);
+    report.line(QStringLiteral("Overview of the readings in cells of %1 m, a grid of %2 by %3")
+                    .arg(groupedNumber(qint64(overview->cellMetres())))
+                    .arg(overview->columns())
+                    .arg(overview->rows()));
+    return std::nullopt;
+}
+
 StepError Conversion::writeKmz()
 {
     report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
@@ -441,11 +463,15 @@ StepError Conversion::writeEntries()
     if (kml.hasError()) {
         return archive.whyWritingFailed();
     }
-    kml.beginReadings();
+    QByteArray readingsRegion;
+    if (overview) {
+        appendRegion(readingsRegion, overview->box(), readingsLod(*overview));
+    }
+    kml.beginReadings(readingsRegion);
     if (StepError error = writeReadings(kml, fields.names, channelName())) {
         return error;
     }
-    kml.end();
+    kml.end(overview ? overviewFolderKml(*overview, bands, channelName()) : QByteArray());
     if (kml.hasError()) {
         return archive.whyWritingFailed();
     }
@@ -471,10 +497,13 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         }
         int band = -1;
         const QByteArray value = channel >= 0 ? reading.fields.value(channel) : QByteArray();
-        if (bands) {
-            if (const std::optional<double> number = px.number(value)) {
-                band = bands->bandOf(*number);
-            }
+        const std::optional<double> number =
+            channel >= 0 ? px.number(value) : std::optional<double>();
+        if (bands && number) {
+            band = bands->bandOf(*number);
+        }
+        if (overview) {
+            overview->add(match.latitude, match.longitude, reading.time, number);
         }
         kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
                          fieldNames, reading.fields);

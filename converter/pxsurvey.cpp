@@ -4,8 +4,9 @@
 
 #include <QtGlobal>
 
-void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const PxLog &log)
+void PxSurvey::add(const PxLog::Reading &reading, const Match &match, const PxLog &log)
 {
+    const MatchOutcome outcome = match.outcome;
     ++readings;
     first = qMin(first, reading.time);
     last = qMax(last, reading.time);
@@ -25,6 +26,9 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
         break;
     }
     const bool placed = outcome == MatchOutcome::Matched;
+    if (placed) {
+        placedExtent.add(match.latitude, match.longitude);
+    }
     const QByteArray noField; // of a row with fewer fields than the header names
     for (int column = 0; column < int(channels.size()); ++column) {
         if (log.isTimeColumn(column)) {

@@ -2,6 +2,7 @@
 #define PENDRIX_PXSURVEY_H
 
 #include "clockshift.h"
+#include "geobox.h"
 #include "matcher.h"
 #include "pxlog.h"
 
@@ -34,10 +35,11 @@ struct PxSurvey {
     TimeMs last = std::numeric_limits<TimeMs>::min();
     std::vector<ChannelStats> channels; // one per column of the log
     TimeSample sample;                  // of the readings' times, for a clock set wrong
+    GeoBox placedExtent;                // of the placed readings' positions
 
     // Counts one reading of `log` and where it fell on the track; the ranges of its values
-    // grow only with the readings that were placed.
-    void add(const PxLog::Reading &reading, MatchOutcome outcome, const PxLog &log);
+    // and the extent grow only with the readings that were placed.
+    void add(const PxLog::Reading &reading, const Match &match, const PxLog &log);
 };
 
 #endif

@@ -305,10 +305,14 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
     xml.writeEndElement(); // Placemark
 }
 
-void KmlWriter::beginReadings()
+void KmlWriter::beginReadings(const QByteArray &region)
 {
     xml.writeStartElement(QStringLiteral("Folder"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
+    if (!region.isEmpty()) {
+        takeWrittenText();
+        bytes += region;
+    }
 }
 
 void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
@@ -367,9 +371,13 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     passOn();
 }
 
-void KmlWriter::end()
+void KmlWriter::end(const QByteArray &afterReadings)
 {
     xml.writeEndElement(); // Folder "Readings"
+    if (!afterReadings.isEmpty()) {
+        takeWrittenText();
+        bytes += afterReadings;
+    }
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();

@@ -36,12 +36,15 @@ public:
     void begin(const QString &documentName, const std::optional<ColorBands> &bands,
                QSize legendSize);
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
-    void beginReadings();
+    // `region` is the folder's KML Region, if any (see appendRegion()).
+    void beginReadings(const QByteArray &region = {});
     // `band` is -1 for a reading without a value of the colour channel. `name` is also its
     // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
                       const QStringList &fieldNames, const QList<QByteArray> &values);
-    void end();
+    // `afterReadings` is KML of features that follow the folder "Readings", such as the
+    // folder "Overview".
+    void end(const QByteArray &afterReadings = {});
 
     // True from the first write the device refused; what is written after it is dropped, and
     // the caller should stop.

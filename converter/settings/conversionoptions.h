@@ -18,6 +18,9 @@ struct ConversionPaths {
     QString pxPath;
 };
 
+// Whether the KMZ gets the folder "Overview": `Auto` gives it to large surveys.
+enum class OverviewChoice { Auto, On, Off };
+
 struct ConversionOptions {
     QString kmzPath;
     QString gpsPath;
@@ -31,6 +34,7 @@ struct ConversionOptions {
     std::optional<qint64> gpsDay;
     DateOrder dateOrder = DateOrder::Unknown;
     ColorScaleOptions colors;
+    OverviewChoice overview = OverviewChoice::Auto;
     // Where each setting that is not left at its default came from, by name.
     QMap<QString, SettingSource> sources;
 

@@ -1,6 +1,8 @@
 #include "settings.h"
 
 #include "numbertext.h"
+#include "overviewgrid.h"
+#include "report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +285,36 @@ const std::vector<Setting> &settings()
          },
          [](const ConversionOptions &options) {
              return paletteName(options.colors.palette);
+         }},
+        {QStringLiteral("overview"), QStringLiteral("on|off|auto"),
+         QStringLiteral("A folder Overview of grid cells, each coloured by its highest reading, "
+                        "that Google Earth shows from afar and swaps for the readings close up: "
+                        "on, off or auto (the default: on from %1 placed readings).")
+             .arg(groupedNumber(overviewFromReadings)),
+         QStringLiteral("on, off or auto"), QStringLiteral("overview"),
+         [](const QString &value, ConversionOptions &options) {
+             const QString name = value.trimmed().toLower();
+             if (name == QLatin1String("on")) {
+                 options.overview = OverviewChoice::On;
+             } else if (name == QLatin1String("off")) {
+                 options.overview = OverviewChoice::Off;
+             } else if (name == QLatin1String("auto")) {
+                 options.overview = OverviewChoice::Auto;
+             } else {
+                 return false;
+             }
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             switch (options.overview) {
+             case OverviewChoice::On:
+                 return QStringLiteral("on");
+             case OverviewChoice::Off:
+                 return QStringLiteral("off");
+             case OverviewChoice::Auto:
+                 break;
+             }
+             return QStringLiteral("auto");
          }},
     };
     return table;
