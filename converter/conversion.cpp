@@ -412,9 +412,9 @@ StepError Conversion::chooseColors()
 // The grid of the overview over the placed readings, when the survey is large or the user asks.
 StepError Conversion::chooseOverview()
 {
-    const bool wanted = options.overview == OverviewChoice::On ||
-                        (options.overview == OverviewChoice::Auto &&
-                         survey.matched >= overviewFromReadings);
+    const bool wanted =
+        options.overview == OverviewChoice::On ||
+        (options.overview == OverviewChoice::Auto && survey.matched >= overviewFromReadings);
     if (!wanted || survey.placedExtent.isEmpty()) {
         return std::nullopt;
     }
