@@ -419,8 +419,8 @@ StepError Conversion::chooseOverview()
         return std::nullopt;
     }
     overview.emplace(survey.placedExtent);
-    report.line(QStringLiteral("Overview of the readings in cells of %1 m, a grid of %2 by %3")
-                    .arg(groupedNumber(qint64(overview->cellMetres())))
+    report.line(QStringLiteral("Overview of the readings in cells of %1, a grid of %2 by %3")
+                    .arg(cellSideText(overview->cellMetres()))
                     .arg(overview->columns())
                     .arg(overview->rows()));
     return std::nullopt;

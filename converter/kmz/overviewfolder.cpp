@@ -48,12 +48,6 @@ QByteArray corner(double longitude, double latitude)
     return QByteArray::number(longitude, 'f', 7) + ',' + QByteArray::number(latitude, 'f', 7);
 }
 
-QString sideText(double metres)
-{
-    return metres >= 1000 ? QStringLiteral("%1 km").arg(metres / 1000)
-                          : QStringLiteral("%1 m").arg(metres);
-}
-
 void appendCell(QByteArray &out, const OverviewGrid &grid, int row, int column,
                 const std::optional<ColorBands> &bands, const QString &channelName)
 {
@@ -124,6 +118,12 @@ RegionLod overviewLod(const OverviewGrid &grid)
     return {0, readingsLod(grid).minPixels};
 }
 
+QString cellSideText(double metres)
+{
+    return metres >= 1000 ? QStringLiteral("%1 km").arg(metres / 1000)
+                          : QStringLiteral("%1 m").arg(metres);
+}
+
 int overviewBand(const OverviewCell &cell, const std::optional<ColorBands> &bands)
 {
     return bands && cell.values > 0 ? bands->bandOf(cell.maximum) : -1;
@@ -134,7 +134,7 @@ QByteArray overviewFolderKml(const OverviewGrid &grid, const std::optional<Color
 {
     QByteArray out = "<Folder><name>Overview</name>";
     QString about = QStringLiteral("Cells of %1, each holding the readings that fall in it")
-                        .arg(sideText(grid.cellMetres()));
+                        .arg(cellSideText(grid.cellMetres()));
     if (bands) {
         about += QStringLiteral(", coloured by the highest reading of %1").arg(channelName);
     }

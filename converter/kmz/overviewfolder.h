@@ -23,6 +23,9 @@ RegionLod overviewLod(const OverviewGrid &grid);
 QByteArray overviewFolderKml(const OverviewGrid &grid, const std::optional<ColorBands> &bands,
                              const QString &channelName);
 
+// A cell's side as it reads: "500 m", "1.5 km".
+QString cellSideText(double metres);
+
 // The band a cell is coloured by: that of its highest reading, -1 for none.
 int overviewBand(const OverviewCell &cell, const std::optional<ColorBands> &bands);
 

@@ -12,13 +12,14 @@ constexpr double fewestMetres = 1;
 // Near the poles a degree of longitude shrinks to nothing; the cells stay finite there.
 constexpr double leastMeridianScale = 0.01;
 
-// The first of 1, 2, 5, 10, 20, 50 … metres that is at least `metres`, so that the cells'
-// size reads as a round figure.
+// The first of 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10, 12 … metres that is at least `metres`, so
+// that the cells' size reads as a round figure and the grid holds nearly as many cells as it
+// may.
 double roundSide(double metres)
 {
     double decade = std::pow(10.0, std::floor(std::log10(std::max(metres, fewestMetres))));
     for (;;) {
-        for (const double step : {1.0, 2.0, 5.0}) {
+        for (const double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
             if (step * decade >= metres) {
                 return step * decade;
             }
