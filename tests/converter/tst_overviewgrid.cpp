@@ -45,7 +45,8 @@ void OverviewGridTest::cellsAreSquareAndFew_data()
 
     QTest::newRow("the bench's wander over central Europe") << boxOf(44.0, 50.0, 3.0, 13.0);
     QTest::newRow("a field at the equator") << boxOf(-0.01, 0.01, 30.0, 30.02);
-    QTest::newRow("a field at 70° north, degrees of longitude short") << boxOf(70, 70.01, 20, 20.03);
+    QTest::newRow("a field at 70° north, degrees of longitude short")
+        << boxOf(70, 70.01, 20, 20.03);
     QTest::newRow("a line walked east") << boxOf(47.0, 47.0, 8.0, 8.5);
     QTest::newRow("a line walked north") << boxOf(47.0, 47.5, 8.0, 8.0);
     QTest::newRow("one place") << boxOf(47.0, 47.0, 8.0, 8.0);
@@ -181,8 +182,8 @@ void OverviewGridTest::folderHasASquarePerCellWithReadings()
     QCOMPARE(readingsLod(grid).maxPixels, -1);
     // The cell without a value is grey; the other takes the band of 7.
     const QColor grey = ColorBands::noValueColor();
-    QVERIFY(kml.contains(QString::asprintf("<color>cc%02x%02x%02x</color>", grey.blue(),
-                                           grey.green(), grey.red())));
+    QVERIFY(kml.contains(
+        QString::asprintf("<color>cc%02x%02x%02x</color>", grey.blue(), grey.green(), grey.red())));
     const QColor seven = bands.color(bands.bandOf(7.0));
     QVERIFY(kml.contains(QString::asprintf("<color>cc%02x%02x%02x</color>", seven.blue(),
                                            seven.green(), seven.red())));
