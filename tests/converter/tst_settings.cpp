@@ -193,6 +193,11 @@ std::vector<OptionCase> optionCases()
     row("unknown palette", {"--palette=jet"},
         "--palette takes viridis, cividis, magma, plasma or inferno.");
 
+    row("overview on in capitals", {"--overview=ON"}, "overview on (command line)");
+    row("overview off", {"--overview=off"}, "overview off (command line)");
+    row("overview auto", {"--overview= auto"}, "overview auto (command line)");
+    row("overview neither", {"--overview=yes"}, "--overview takes on, off or auto.");
+
     row("unknown option is a path", {"--fast"},
         "Expected three paths (KMZ, GPS log, PX log), got 4.");
     row("settings in the table's order", {"--palette=plasma", "--bands=4", "--time-offset=1"},
