@@ -1,5 +1,6 @@
 #include "overviewgrid.h"
 
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -37,8 +38,8 @@ int cellsAcross(double span, double step)
 
 OverviewGrid::OverviewGrid(const GeoBox &extent) : south(extent.south), west(extent.west)
 {
-    const double scale =
-        std::max(leastMeridianScale, std::cos((extent.south + extent.north) / 2 * M_PI / 180));
+    const double scale = std::max(leastMeridianScale,
+                                  std::cos(qDegreesToRadians((extent.south + extent.north) / 2)));
     const double height = (extent.north - extent.south) * metresPerDegree;
     const double width = (extent.east - extent.west) * metresPerDegree * scale;
     // The side that would cut the extent into mostCells squares, then rounded up, and up

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtMath>
 #include <cmath>
 
 Q_DECLARE_METATYPE(GeoBox)
@@ -64,7 +65,7 @@ void OverviewGridTest::cellsAreSquareAndFew()
     QVERIFY2(grid.rows() * grid.columns() <= OverviewGrid::mostCells,
              qPrintable(QStringLiteral("%1 x %2").arg(grid.rows()).arg(grid.columns())));
     const GeoBox cell = grid.cellBox(0, 0);
-    const double middle = (extent.south + extent.north) / 2 * M_PI / 180;
+    const double middle = qDegreesToRadians((extent.south + extent.north) / 2);
     const double north = (cell.north - cell.south) * 111'320;
     const double east = (cell.east - cell.west) * 111'320 * std::max(0.01, std::cos(middle));
     QVERIFY2(std::fabs(north - grid.cellMetres()) < 1e-6 * grid.cellMetres(),
