@@ -471,7 +471,12 @@ StepError Conversion::writeEntries()
     if (StepError error = writeReadings(kml, fields.names, channelName())) {
         return error;
     }
-    kml.end(overview ? overviewFolderKml(*overview, bands, channelName()) : QByteArray());
+    kml.endReadings();
+    if (overview) {
+        writeOverviewFolder(*overview, bands, channelName(),
+                            [&kml](const QByteArray &text) { kml.writeKml(text); });
+    }
+    kml.end();
     if (kml.hasError()) {
         return archive.whyWritingFailed();
     }

@@ -371,12 +371,23 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     passOn();
 }
 
-void KmlWriter::end(const QByteArray &afterReadings)
+void KmlWriter::endReadings()
 {
     xml.writeEndElement(); // Folder "Readings"
-    if (!afterReadings.isEmpty()) {
-        takeWrittenText();
-        bytes += afterReadings;
+    readingsEnded = true;
+}
+
+void KmlWriter::writeKml(const QByteArray &kml)
+{
+    takeWrittenText();
+    bytes += kml;
+    passOn();
+}
+
+void KmlWriter::end()
+{
+    if (!readingsEnded) {
+        endReadings();
     }
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml

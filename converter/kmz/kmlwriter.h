@@ -42,9 +42,12 @@ public:
     // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
                       const QStringList &fieldNames, const QList<QByteArray> &values);
-    // `afterReadings` is KML of features that follow the folder "Readings", such as the
-    // folder "Overview".
-    void end(const QByteArray &afterReadings = {});
+    // Ends the folder "Readings"; what follows it, such as the folder "Overview", comes as KML
+    // text through writeKml(), in pieces of any size.
+    void endReadings();
+    void writeKml(const QByteArray &kml);
+    // Ends the folder "Readings" too, unless it was ended.
+    void end();
 
     // True from the first write the device refused; what is written after it is dropped, and
     // the caller should stop.
@@ -72,6 +75,7 @@ private:
     QStringList escapedNamesOf;
     QList<QByteArray> escapedNames;
     bool writeFailed = false;
+    bool readingsEnded = false;
 };
 
 #endif

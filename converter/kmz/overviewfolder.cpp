@@ -129,8 +129,9 @@ int overviewBand(const OverviewCell &cell, const std::optional<ColorBands> &band
     return bands && cell.values > 0 ? bands->bandOf(cell.maximum) : -1;
 }
 
-QByteArray overviewFolderKml(const OverviewGrid &grid, const std::optional<ColorBands> &bands,
-                             const QString &channelName)
+void writeOverviewFolder(const OverviewGrid &grid, const std::optional<ColorBands> &bands,
+                         const QString &channelName,
+                         const std::function<void(const QByteArray &)> &write)
 {
     QByteArray out = "<Folder><name>Overview</name>";
     QString about = QStringLiteral("Cells of %1, each holding the readings that fall in it")
@@ -144,9 +145,11 @@ QByteArray overviewFolderKml(const OverviewGrid &grid, const std::optional<Color
         for (int column = 0; column < grid.columns(); ++column) {
             if (grid.cell(row, column).readings > 0) {
                 appendCell(out, grid, row, column, bands, channelName);
+                write(out);
+                out.clear();
             }
         }
     }
     out += "</Folder>";
-    return out;
+    write(out);
 }

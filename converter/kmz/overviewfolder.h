@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Where Google Earth swaps the overview for the readings: the size on screen of the grid's box
@@ -19,9 +20,11 @@ RegionLod overviewLod(const OverviewGrid &grid);
 
 // The folder "Overview": a square for each cell that holds readings, in the colour of the band
 // of its highest reading (grey when none has a value), its balloon giving the cell's count,
-// minimum, mean, maximum and first and last time. `channelName` names the values.
-QByteArray overviewFolderKml(const OverviewGrid &grid, const std::optional<ColorBands> &bands,
-                             const QString &channelName);
+// minimum, mean, maximum and first and last time. `channelName` names the values. The KML goes
+// to `write` a cell at a time, so that the folder is never held whole.
+void writeOverviewFolder(const OverviewGrid &grid, const std::optional<ColorBands> &bands,
+                         const QString &channelName,
+                         const std::function<void(const QByteArray &)> &write);
 
 // A cell's side as it reads: "500 m", "1.5 km".
 QString cellSideText(double metres);

@@ -172,7 +172,10 @@ void OverviewGridTest::folderHasASquarePerCellWithReadings()
     grid.add(47.1, 8.1, 2000, std::nullopt);
     ColorScaleOptions options;
     const ColorBands bands(0, 10, options);
-    const QString kml = QString::fromUtf8(overviewFolderKml(grid, bands, QStringLiteral("dose")));
+    QByteArray written;
+    writeOverviewFolder(grid, bands, QStringLiteral("dose"),
+                        [&written](const QByteArray &piece) { written += piece; });
+    const QString kml = QString::fromUtf8(written);
     QVERIFY(kml.startsWith(QLatin1String("<Folder><name>Overview</name>")));
     QCOMPARE(kml.count(QLatin1String("<Placemark>")), 2);
     QCOMPARE(kml.count(QLatin1String("<Polygon>")), 2);
