@@ -17,7 +17,9 @@ constexpr int cellAlpha = 0xcc;
 // escaped.
 QByteArray xmlText(QString text)
 {
-    text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x08\\x0B\\x0C\\x0E-\\x1F]")));
+    // Compiled once: a few thousand cells each ask for it several times.
+    static const QRegularExpression notXml(QStringLiteral("[\\x00-\\x08\\x0B\\x0C\\x0E-\\x1F]"));
+    text.remove(notXml);
     return text.toHtmlEscaped().toUtf8();
 }
 
