@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,6 +69,8 @@ void appendCell(QByteArray &out, const OverviewGrid &grid, int row, int column,
     // Balloons show the description as HTML.
     appendElement(out, "description", xmlText(lines.join(QStringLiteral("<br>"))));
     const int band = overviewBand(cell, bands);
+    // A style of the cell's own rather than a shared one: the document's shared styles are the
+    // readings', and a few thousand cells at a hundred bytes each are nothing beside them.
     out += "<Style><LabelStyle><color>00000000</color><scale>0</scale></LabelStyle>"
            "<PolyStyle><color>";
     out += kmlColor(band >= 0 ? bands->color(band) : ColorBands::noValueColor());

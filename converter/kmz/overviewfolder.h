@@ -13,7 +13,7 @@
 // Where Google Earth swaps the overview for the readings: the size on screen of the grid's box
 // at which each cell is about as large as overviewCellPixels. The folder "Readings" is shown
 // from there on and the folder "Overview" up to there. One Region on each folder rather than on
-// each reading, which would add a seventh to every reading's placemark.
+// each reading, which would make every reading's placemark two fifths larger.
 inline constexpr int overviewCellPixels = 256;
 RegionLod readingsLod(const OverviewGrid &grid);
 RegionLod overviewLod(const OverviewGrid &grid);
