@@ -11,6 +11,8 @@
 #include "kmzwriter.h"
 #include "logroles.h"
 #include "missedreadings.h"
+#include "overviewfolder.h"
+#include "overviewgrid.h"
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
@@ -90,6 +92,7 @@ private:
     StepError chooseChannel();
     StepError chooseColors();
     StepError summarise();
+    StepError chooseOverview();
     StepError writeKmz();
 
     StepError writeEntries();
@@ -142,6 +145,7 @@ private:
     std::vector<int> spilledColumns;
     bool spillOpened = false;
     SurveySummary summary;
+    std::optional<OverviewGrid> overview; // filled in as the readings are written
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -160,6 +164,7 @@ StepError Conversion::run()
          {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
           &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
           &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::summarise,
+          &Conversion::chooseOverview,
           &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
@@ -547,6 +552,23 @@ StepError Conversion::summarise()
     return std::nullopt;
 }
 
+// The grid of the overview over the placed readings, when the survey is large or the user asks.
+StepError Conversion::chooseOverview()
+{
+    const bool wanted =
+        options.overview == OverviewChoice::On ||
+        (options.overview == OverviewChoice::Auto && survey.matched >= overviewFromReadings);
+    if (!wanted || survey.placedExtent.isEmpty()) {
+        return std::nullopt;
+    }
+    overview.emplace(survey.placedExtent);
+    report.line(QStringLiteral("Overview of the readings in cells of %1, a grid of %2 by %3")
+                    .arg(cellSideText(overview->cellMetres()))
+                    .arg(overview->columns())
+                    .arg(overview->rows()));
+    return std::nullopt;
+}
+
 StepError Conversion::writeKmz()
 {
     report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
@@ -599,7 +621,11 @@ StepError Conversion::writeEntries()
     if (kml.hasError()) {
         return archive.whyWritingFailed();
     }
-    kml.beginReadings();
+    QByteArray readingsRegion;
+    if (overview) {
+        appendRegion(readingsRegion, overview->box(), readingsLod(*overview));
+    }
+    kml.beginReadings(readingsRegion);
     // The readings at or above the alarm level wait in a file of their own for their folder,
     // which follows the others'.
     QTemporaryFile alarmPlacemarks;
@@ -619,6 +645,11 @@ StepError Conversion::writeEntries()
                               alarmSchemaId, [this, &balloon](QXmlStreamWriter &xml) {
                                   writeAlarmStyles(xml, bands ? &*bands : nullptr, balloon);
                               });
+    }
+    kml.endReadings();
+    if (overview) {
+        writeOverviewFolder(*overview, bands, channelName(),
+                            [&kml](const QByteArray &text) { kml.writeKml(text); });
     }
     kml.end();
     if (kml.hasError()) {
@@ -658,9 +689,12 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         int band = -1;
         const QByteArray value = channel >= 0 ? reading.fields.value(channel) : QByteArray();
         const std::optional<double> number =
-            bands || alarmPlacemarks != nullptr ? px.number(value) : std::nullopt;
+            channel >= 0 ? px.number(value) : std::optional<double>();
         if (bands && number) {
             band = bands->bandOf(*number);
+        }
+        if (overview) {
+            overview->add(match.latitude, match.longitude, reading.time, number);
         }
         const bool alarm = alarmPlacemarks != nullptr && number && *number >= *options.alarm;
         KmlWriter &writer = alarm ? alarmKml : kml;

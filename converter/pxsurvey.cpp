@@ -30,6 +30,7 @@ void PxSurvey::add(const PxLog::Reading &reading, const Match &match, const PxLo
     if (placed) {
         firstPlaced = qMin(firstPlaced, reading.time);
         lastPlaced = qMax(lastPlaced, reading.time);
+        placedExtent.add(match.latitude, match.longitude);
     }
     const QByteArray noField; // of a row with fewer fields than the header names
     values.assign(channels.size(), std::numeric_limits<double>::quiet_NaN());

@@ -2,6 +2,7 @@
 #define PENDRIX_PXSURVEY_H
 
 #include "clockshift.h"
+#include "geobox.h"
 #include "matcher.h"
 #include "pxlog.h"
 
@@ -61,9 +62,10 @@ struct PxSurvey {
     TimeSample sample;                  // of the readings' times, for a clock set wrong
     // The numbers of the reading last added, one per column; NaN where there is none.
     std::vector<double> values;
+    GeoBox placedExtent; // of the placed readings' positions
 
     // Counts one reading of `log` and where it fell on the track; the ranges of its values
-    // grow only with the readings that were placed.
+    // and the extent grow only with the readings that were placed.
     void add(const PxLog::Reading &reading, const Match &match, const PxLog &log);
 };
 

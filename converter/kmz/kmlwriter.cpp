@@ -355,7 +355,7 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
     xml.writeEndElement(); // Placemark
 }
 
-void KmlWriter::beginReadings()
+void KmlWriter::beginReadings(const QByteArray &region)
 {
     // A Document rather than a Folder, for the schema; every viewer lists and shows it alike.
     // The readings' styles are in it too: Marble looks for a placemark's style in the document
@@ -363,6 +363,10 @@ void KmlWriter::beginReadings()
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
     writeStyles(readingBands, true);
+    if (!region.isEmpty()) {
+        takeWrittenText();
+        bytes += region;
+    }
     writeSchema(schemaId);
     // The legend here, not at the top: GDAL, and QGIS with it, makes a layer of the features
     // directly in the top document, and a legend there was an empty layer of its own. Google
@@ -461,9 +465,24 @@ void KmlWriter::writeDocumentFrom(const QString &name, QIODevice &placemarks,
     }
 }
 
-void KmlWriter::end()
+void KmlWriter::endReadings()
 {
     xml.writeEndElement(); // Document "Readings", or the one after it
+    readingsEnded = true;
+}
+
+void KmlWriter::writeKml(const QByteArray &kml)
+{
+    takeWrittenText();
+    bytes += kml;
+    passOn();
+}
+
+void KmlWriter::end()
+{
+    if (!readingsEnded) {
+        endReadings();
+    }
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();

@@ -57,7 +57,8 @@ public:
     void writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap);
     // Before begin().
     void setHeadParts(KmlHeadParts parts) { head = std::move(parts); }
-    void beginReadings();
+    // `region` is the readings' KML Region, if any (see appendRegion()).
+    void beginReadings(const QByteArray &region = {});
     // The readings of this writer take the styles of this prefix ("alarm-band-3"), and the
     // schema of this id.
     void setStylePrefix(const QByteArray &prefix) { stylePrefix = prefix; }
@@ -74,6 +75,11 @@ public:
     // columns' names in the KMZ, those given to setReadingFields().
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
                       const QStringList &fieldNames, const QList<QByteArray> &values);
+    // Ends the document "Readings", or the one writeDocumentFrom() began; what follows it, such
+    // as the folder "Overview", comes as KML text through writeKml(), in pieces of any size.
+    void endReadings();
+    void writeKml(const QByteArray &kml);
+    // Ends the readings' document too, unless it was ended.
     void end();
 
     // True from the first write the device refused; what is written after it is dropped, and
@@ -112,6 +118,7 @@ private:
     KmlHeadParts head;
     QByteArray stylePrefix;
     QByteArray schemaId = readingSchemaId;
+    bool readingsEnded = false;
 };
 
 #endif

@@ -18,6 +18,9 @@ struct ConversionPaths {
     QString pxPath;
 };
 
+// Whether the KMZ gets the folder "Overview": `Auto` gives it to large surveys.
+enum class OverviewChoice { Auto, On, Off };
+
 struct ConversionOptions {
     QString kmzPath;
     QString gpsPath;
@@ -36,6 +39,7 @@ struct ConversionOptions {
     // The level at and above which a reading is an alarm, and its text as given.
     std::optional<double> alarm;
     QString alarmText;
+    OverviewChoice overview = OverviewChoice::Auto;
     // Where each setting that is not left at its default came from, by name.
     QMap<QString, SettingSource> sources;
 

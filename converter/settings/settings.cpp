@@ -1,6 +1,8 @@
 #include "settings.h"
 
 #include "numbertext.h"
+#include "overviewgrid.h"
+#include "report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,11 +390,41 @@ const std::vector<Setting> &settings()
                  return false;
              }
              options.alarm = level;
-             options.alarmText = value.trimmed().replace(QLatin1Char('-'), QChar(0x2212));
+             options.alarmText = value.trimmed().replace(QChar(0x2212), QLatin1Char('-'));
              return true;
          },
          [](const ConversionOptions &options) {
              return options.alarmText;
+         }},
+        {QStringLiteral("overview"), QStringLiteral("on|off|auto"),
+         QStringLiteral("A folder Overview of grid cells, each coloured by its highest reading, "
+                        "that Google Earth shows from afar and swaps for the readings close up: "
+                        "on, off or auto (the default: on from %1 placed readings).")
+             .arg(groupedNumber(overviewFromReadings)),
+         QStringLiteral("on, off or auto"), QStringLiteral("overview"),
+         [](const QString &value, ConversionOptions &options) {
+             const QString name = value.trimmed().toLower();
+             if (name == QLatin1String("on")) {
+                 options.overview = OverviewChoice::On;
+             } else if (name == QLatin1String("off")) {
+                 options.overview = OverviewChoice::Off;
+             } else if (name == QLatin1String("auto")) {
+                 options.overview = OverviewChoice::Auto;
+             } else {
+                 return false;
+             }
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             switch (options.overview) {
+             case OverviewChoice::On:
+                 return QStringLiteral("on");
+             case OverviewChoice::Off:
+                 return QStringLiteral("off");
+             case OverviewChoice::Auto:
+                 break;
+             }
+             return QStringLiteral("auto");
          }},
     };
     return table;

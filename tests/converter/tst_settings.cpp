@@ -209,7 +209,7 @@ std::vector<OptionCase> optionCases()
     row("unit", {"--unit=µSv/h"}, "unit µSv/h (command line)");
     row("unit left empty", {"--unit= "}, "--unit takes the unit's text, such as µSv/h.");
     row("alarm", {"--alarm=1.0"}, "alarm 1.0 (command line)");
-    row("alarm below 0", {"--alarm=-5"}, "alarm −5 (command line)");
+    row("alarm below 0", {"--alarm=-5"}, "alarm -5 (command line)");
     row("alarm of words", {"--alarm=high"}, "--alarm takes a number such as 1.0.");
 
     row("log scale in capitals", {"--scale=LOG"}, "scale log (command line)");
@@ -219,6 +219,11 @@ std::vector<OptionCase> optionCases()
     row("palette in any case", {"--palette=Magma"}, "palette magma (command line)");
     row("unknown palette", {"--palette=jet"},
         "--palette takes viridis, cividis, magma, plasma or inferno.");
+
+    row("overview on in capitals", {"--overview=ON"}, "overview on (command line)");
+    row("overview off", {"--overview=off"}, "overview off (command line)");
+    row("overview auto", {"--overview= auto"}, "overview auto (command line)");
+    row("overview neither", {"--overview=yes"}, "--overview takes on, off or auto.");
 
     row("unknown option is a path", {"--fast"},
         "Expected three paths (KMZ, GPS log, PX log), got 4.");
