@@ -16,6 +16,7 @@
 #include "settingsfile.h"
 #include "settingwords.h"
 #include "syncpoints.h"
+#include "trackbands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +83,8 @@ private:
     PxSurvey survey;
     int channel = -1; // the column that colours the readings; -1 for none
     std::optional<ColorBands> bands;
+    // The bands of the readings along the track, gathered as they are written.
+    std::optional<TrackBands> trackBands;
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -442,8 +445,16 @@ StepError Conversion::writeEntries()
         return archive.whyWritingFailed();
     }
     kml.beginReadings();
+    if (bands) {
+        trackBands.emplace(track.points(), options.limits.maxGap);
+    }
     if (StepError error = writeReadings(kml, fields.names, channelName())) {
         return error;
+    }
+    kml.endReadings();
+    if (trackBands) {
+        trackBands->finish();
+        kml.writeTrackByValue(track.points(), trackBands->ofFixes(), *bands, options.limits.maxGap);
     }
     kml.end();
     if (kml.hasError()) {
@@ -478,6 +489,9 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         }
         kml.writeReading(reading.time, match, band, readingName(reading.time, channelName, value),
                          fieldNames, reading.fields);
+        if (trackBands) {
+            trackBands->add(reading.time, band);
+        }
         if (kml.hasError()) {
             return archive.whyWritingFailed();
         }

@@ -1,5 +1,9 @@
 #include "kmlwriter.h"
 
+#include "bandlines.h"
+#include "trackbands.h"
+#include "trackpieces.h"
+
 #include <algorithm>
 #include <array>
 
@@ -233,19 +237,12 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
     // The stretches between breaks, [first, end); those of one fix are lone fixes.
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     std::vector<std::size_t> loneFixes;
-    std::size_t start = 0;
-    while (start < fixes.size()) {
-        std::size_t end = start + 1;
-        while (end < fixes.size() && !fixes[end].startsSegment &&
-               fixes[end].time - fixes[end - 1].time <= maxGap) {
-            ++end;
-        }
-        if (end - start == 1) {
-            loneFixes.push_back(start);
+    for (const FixRange &stretch : trackStretches(fixes, maxGap)) {
+        if (stretch.size() == 1) {
+            loneFixes.push_back(stretch.first);
         } else {
-            lines.emplace_back(start, end);
+            lines.emplace_back(stretch.first, stretch.end);
         }
-        start = end;
     }
 
     xml.writeStartElement(QStringLiteral("Folder"));
@@ -280,35 +277,88 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
     xml.writeTextElement(QStringLiteral("styleUrl"), QLatin1Char('#') + trackStyle);
     xml.writeStartElement(QStringLiteral("MultiGeometry"));
     for (const auto &[start, end] : lines) {
-        xml.writeStartElement(QStringLiteral("LineString"));
-        xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
-        xml.writeStartElement(QStringLiteral("coordinates"));
-        // Written in pieces, so that a long track is never held whole as text.
-        QByteArray piece;
-        for (std::size_t i = start; i < end; ++i) {
-            if (i > start) {
-                piece += ' ';
-            }
-            appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
-                              double(fixes[i].altitude));
-            if (piece.size() >= coordinatesPieceSize) {
-                xml.writeCharacters(QString::fromLatin1(piece));
-                piece.clear();
-                passOn();
-            }
+        for (const FixRange &piece : linePieces({start, end})) {
+            writeLineString(&fixes[piece.first], piece.size());
         }
-        xml.writeCharacters(QString::fromLatin1(piece));
-        xml.writeEndElement(); // coordinates
-        xml.writeEndElement(); // LineString
     }
     xml.writeEndElement(); // MultiGeometry
     xml.writeEndElement(); // Placemark
+}
+
+void KmlWriter::writeLineString(const Fix *points, std::size_t count)
+{
+    xml.writeStartElement(QStringLiteral("LineString"));
+    xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+    xml.writeStartElement(QStringLiteral("coordinates"));
+    // Written in pieces, so that a long line is never held whole as text.
+    QByteArray piece;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            piece += ' ';
+        }
+        appendCoordinates(piece, points[i].latitudeE7, points[i].longitudeE7,
+                          double(points[i].altitude));
+        if (piece.size() >= coordinatesPieceSize) {
+            xml.writeCharacters(QString::fromLatin1(piece));
+            piece.clear();
+            passOn();
+        }
+    }
+    xml.writeCharacters(QString::fromLatin1(piece));
+    xml.writeEndElement(); // coordinates
+    xml.writeEndElement(); // LineString
+    passOn();
+}
+
+void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const std::vector<qint8> &fixBands,
+                                  const ColorBands &bands, TimeMs maxGap)
+{
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Track by value"));
+    // One placemark a band, as the legend lists them: readers show a list of a dozen lines,
+    // not one entry for each change of colour along the way.
+    for (int band = 0; band <= bands.count(); ++band) {
+        const bool noValue = band == bands.count();
+        const int shown = noValue ? TrackBands::noValue : band;
+        bool any = false;
+        forEachBandLine(fixes, fixBands, shown, maxGap, [&](const std::vector<Fix> &points) {
+            if (!any) {
+                any = true;
+                xml.writeStartElement(QStringLiteral("Placemark"));
+                xml.writeTextElement(QStringLiteral("name"),
+                                     noValue ? QStringLiteral("no value") : bands.rangeText(band));
+                // Its own style, beside the document's: a line colour for each band.
+                xml.writeStartElement(QStringLiteral("Style"));
+                xml.writeStartElement(QStringLiteral("LabelStyle"));
+                xml.writeTextElement(QStringLiteral("color"), QStringLiteral("00000000"));
+                xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
+                xml.writeEndElement();
+                xml.writeStartElement(QStringLiteral("LineStyle"));
+                xml.writeTextElement(
+                    QStringLiteral("color"),
+                    kmlColor(noValue ? ColorBands::noValueColor() : bands.color(band)));
+                // Wider than the plain track, so that both show where they lie on each other.
+                xml.writeTextElement(QStringLiteral("width"), QStringLiteral("5"));
+                xml.writeEndElement();
+                xml.writeEndElement(); // Style
+                xml.writeStartElement(QStringLiteral("MultiGeometry"));
+            }
+            writeLineString(points.data(), points.size());
+        });
+        if (any) {
+            xml.writeEndElement(); // MultiGeometry
+            xml.writeEndElement(); // Placemark
+        }
+    }
+    xml.writeEndElement(); // Folder
+    passOn();
 }
 
 void KmlWriter::beginReadings()
 {
     xml.writeStartElement(QStringLiteral("Folder"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Readings"));
+    readingsOpen = true;
 }
 
 void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const QString &name,
@@ -367,9 +417,18 @@ void KmlWriter::writeReading(TimeMs time, const Match &position, int band, const
     passOn();
 }
 
+void KmlWriter::endReadings()
+{
+    if (readingsOpen) {
+        takeWrittenText();
+        xml.writeEndElement(); // Folder "Readings"
+        readingsOpen = false;
+    }
+}
+
 void KmlWriter::end()
 {
-    xml.writeEndElement(); // Folder "Readings"
+    endReadings();
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();

@@ -26,7 +26,8 @@ inline QColor trackColor()
 }
 
 // Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the document's
-// styles and legend, the folder "GPS track", then the folder "Readings" one placemark at a time.
+// styles and legend, the folder "GPS track", then the folder "Readings" one placemark at a time,
+// and after it the folders whose content the readings settle.
 class KmlWriter {
 public:
     explicit KmlWriter(QIODevice *device);
@@ -41,6 +42,12 @@ public:
     // description. `fieldNames` are the columns' names in the KMZ (see kmlFieldNames()).
     void writeReading(TimeMs time, const Match &position, int band, const QString &name,
                       const QStringList &fieldNames, const QList<QByteArray> &values);
+    // Closes the folder "Readings", for folders that follow it; end() closes it otherwise.
+    void endReadings();
+    // The folder "Track by value": the track in the colours of the readings along it, from
+    // the band of each fix (see TrackBands). After endReadings().
+    void writeTrackByValue(const std::vector<Fix> &fixes, const std::vector<qint8> &fixBands,
+                           const ColorBands &bands, TimeMs maxGap);
     void end();
 
     // True from the first write the device refused; what is written after it is dropped, and
@@ -52,6 +59,7 @@ private:
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
+    void writeLineString(const Fix *points, std::size_t count);
     // Hands the text written so far to the device once there is enough of it, or all of it.
     void passOn(bool all = false);
     // Moves what the XML writer has formatted into `bytes`, ahead of what comes next.
@@ -69,6 +77,7 @@ private:
     QStringList escapedNamesOf;
     QList<QByteArray> escapedNames;
     bool writeFailed = false;
+    bool readingsOpen = false;
 };
 
 #endif
