@@ -12,6 +12,7 @@
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
+#include "readerlimits.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "settingwords.h"
@@ -422,6 +423,9 @@ StepError Conversion::writeKmz()
     report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
                     .arg(shown(options.kmzPath), groupedNumber(archive.size()),
                          groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
+    if (const QString warning = readerLimitsWarning(survey.matched); !warning.isEmpty()) {
+        report.line(warning);
+    }
     return std::nullopt;
 }
 
