@@ -279,7 +279,7 @@ void ConverterTest::examplesBecomeAKmz()
     const KmlDocument kml = parseKml(entries[0].data);
     QVERIFY2(kml.parsed, qPrintable(kml.error));
     QCOMPARE(kml.name, QStringLiteral("drive-px.txt"));
-    QCOMPARE(kml.folderNames, (QStringList{"GPS track", "Readings"}));
+    QCOMPARE(kml.folderNames, (QStringList{"GPS track", "Readings", "Track by value"}));
     QCOMPARE(kml.overlayIcons, QStringList{"files/legend.png"});
     // The legend states its image's own size, which Marble needs to draw it at all.
     QCOMPARE(kml.overlaySizes,
@@ -291,8 +291,8 @@ void ConverterTest::examplesBecomeAKmz()
     QCOMPARE(kml.readings.size(), 360);
     // The schema's order: the document's name and styles, then its features.
     QCOMPARE(kml.documentChildOrder.mid(0, 2), (QStringList{"name", "open"}));
-    QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 3),
-             (QStringList{"ScreenOverlay", "Folder", "Folder"}));
+    QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 4),
+             (QStringList{"ScreenOverlay", "Folder", "Folder", "Folder"}));
     QCOMPARE(kml.styleIds.size(), 12); // track, lone fixes, nine bands, no value
     // The colours are the icon colours: viridis from dark purple to yellow, grey for no value,
     // the track's colour for lone fixes. The line has no icon, which Marble draws halfway.

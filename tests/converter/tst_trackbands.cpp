@@ -12,6 +12,7 @@ using Readings = QVector<QPair<int, int>>; // seconds from the first fix, band
 std::vector<Fix> fixesEachSecond(int seconds)
 {
     std::vector<Fix> fixes;
+    fixes.reserve(std::size_t(seconds));
     for (int second = 0; second < seconds; ++second) {
         fixes.push_back(Fix::at(second * 1000LL, 47.0 + second * 1e-4, 8.0, 400));
     }

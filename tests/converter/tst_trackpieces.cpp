@@ -55,7 +55,7 @@ QByteArray documentOf(const std::vector<Fix> &fixes, const ColorBands &bands,
     writer.writeTrack(fixes, maxGap);
     writer.beginReadings();
     writer.endReadings();
-    if (fixBands) {
+    if (fixBands != nullptr) {
         writer.writeTrackByValue(fixes, *fixBands, bands, maxGap);
     }
     writer.end();

@@ -110,7 +110,8 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
         } else if (xml.name() == QLatin1String("Placemark") &&
                    folderName == QLatin1String("Readings")) {
             document.readings.append(readPlacemark(xml));
-        } else if (xml.name() == QLatin1String("Placemark")) {
+        } else if (xml.name() == QLatin1String("Placemark") &&
+                   folderName == QLatin1String("GPS track")) {
             readTrackPlacemark(xml, document);
         } else {
             xml.skipCurrentElement();

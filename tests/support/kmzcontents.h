@@ -37,8 +37,8 @@ struct KmlDocument {
     QMap<QString, QString> styleLabelColors; // style id: its LabelStyle colour, aabbggrr
     QStringList documentChildOrder;          // element names directly under Document
     QStringList folderNames;
-    QStringList trackParts;         // coordinates of each LineString and Point of the track
-    QStringList trackStyles;        // styleUrl of each placemark of the track
+    QStringList trackParts;  // coordinates of each LineString and Point of the folder "GPS track"
+    QStringList trackStyles; // styleUrl of each placemark of the folder "GPS track"
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
     QStringList overlayIcons;
     QStringList overlaySizes; // "x y xunits yunits" of each overlay's size
