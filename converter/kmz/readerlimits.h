@@ -5,9 +5,9 @@
 #include <QtGlobal>
 
 // Placed readings from which the readers of KMZ files struggle, as measured on a walked
-// survey (a fix and a reading each second): Marble and togeojson take minutes from the first,
-// and from the second do not open the KMZ at all, while GDAL and QGIS take minutes and
-// gigabytes.
+// survey (a fix and a reading each second): from the first, QGIS draws the readings as one
+// block of colour and togeojson (web maps) needs about 2 GB; from the second, togeojson needs
+// over 4 GB and Marble half a minute and a gigabyte, growing with the survey.
 inline constexpr qint64 readingsReadersStruggleWith = 50'000;
 inline constexpr qint64 readingsReadersFailWith = 200'000;
 

@@ -19,18 +19,19 @@ void ReaderLimitsTest::warnsFromTheMeasuredSizes_data()
 
     const QStringList advice{QStringLiteral("by day"), QStringLiteral("--also=geojson,csv")};
     QTest::newRow("a day's survey") << qint64(49'999) << QStringList{};
-    QTest::newRow("where Marble slows down")
+    QTest::newRow("where QGIS shows a block of colour")
         << qint64(50'000)
         << advice + QStringList{QStringLiteral("Warning: 50,000 readings"),
-                                QStringLiteral("take minutes"), QStringLiteral("about 50,000")};
-    QTest::newRow("just below where Marble gives up")
-        << qint64(199'999) << advice + QStringList{QStringLiteral("take minutes")};
-    QTest::newRow("where Marble gives up")
+                                QStringLiteral("about 2 GB"), QStringLiteral("about 50,000")};
+    QTest::newRow("just below where web maps need over 4 GB")
+        << qint64(199'999) << advice + QStringList{QStringLiteral("about 2 GB")};
+    QTest::newRow("where web maps need over 4 GB")
         << qint64(200'000)
-        << advice + QStringList{QStringLiteral("cannot open it"), QStringLiteral("about 200,000")};
-    QTest::newRow("a week's survey") << qint64(1'000'000)
-                                     << advice + QStringList{QStringLiteral("1,000,000 readings"),
-                                                             QStringLiteral("cannot open it")};
+        << advice + QStringList{QStringLiteral("over 4 GB"), QStringLiteral("about 200,000")};
+    QTest::newRow("a week's survey")
+        << qint64(1'000'000)
+        << advice + QStringList{QStringLiteral("1,000,000 readings"),
+                                QStringLiteral("Marble needs half a minute")};
 }
 
 void ReaderLimitsTest::warnsFromTheMeasuredSizes()
