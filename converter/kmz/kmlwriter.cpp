@@ -285,7 +285,7 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
     xml.writeEndElement(); // Placemark
 }
 
-void KmlWriter::writeLineString(const Fix *points, std::size_t count)
+void KmlWriter::writeLineString(const Fix *points, std::size_t count, bool withAltitude)
 {
     xml.writeStartElement(QStringLiteral("LineString"));
     xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
@@ -297,7 +297,7 @@ void KmlWriter::writeLineString(const Fix *points, std::size_t count)
             piece += ' ';
         }
         appendCoordinates(piece, points[i].latitudeE7, points[i].longitudeE7,
-                          double(points[i].altitude));
+                          withAltitude ? double(points[i].altitude) : std::nan(""));
         if (piece.size() >= coordinatesPieceSize) {
             xml.writeCharacters(QString::fromLatin1(piece));
             piece.clear();
@@ -343,7 +343,7 @@ void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const std::vect
                 xml.writeEndElement(); // Style
                 xml.writeStartElement(QStringLiteral("MultiGeometry"));
             }
-            writeLineString(points.data(), points.size());
+            writeLineString(points.data(), points.size(), false);
         });
         if (any) {
             xml.writeEndElement(); // MultiGeometry

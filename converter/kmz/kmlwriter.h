@@ -59,7 +59,8 @@ private:
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
-    void writeLineString(const Fix *points, std::size_t count);
+    // Without the altitude where the line lies on the ground whatever it is.
+    void writeLineString(const Fix *points, std::size_t count, bool withAltitude = true);
     // Hands the text written so far to the device once there is enough of it, or all of it.
     void passOn(bool all = false);
     // Moves what the XML writer has formatted into `bytes`, ahead of what comes next.
