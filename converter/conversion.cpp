@@ -450,7 +450,7 @@ StepError Conversion::writeEntries()
     }
     kml.beginReadings();
     if (bands) {
-        trackBands.emplace(track.points(), options.limits.maxGap);
+        trackBands.emplace(track.mutablePoints(), options.limits.maxGap);
     }
     if (StepError error = writeReadings(kml, fields.names, channelName())) {
         return error;
@@ -458,7 +458,7 @@ StepError Conversion::writeEntries()
     kml.endReadings();
     if (trackBands) {
         trackBands->finish();
-        kml.writeTrackByValue(track.points(), trackBands->ofFixes(), *bands, options.limits.maxGap);
+        kml.writeTrackByValue(track.points(), *bands, options.limits.maxGap);
     }
     kml.end();
     if (kml.hasError()) {

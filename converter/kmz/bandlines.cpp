@@ -15,8 +15,8 @@ Fix middle(const std::vector<Fix> &fixes, std::size_t after, TimeMs maxGap)
 
 } // namespace
 
-void forEachBandLine(const std::vector<Fix> &fixes, const std::vector<qint8> &fixBands, int band,
-                     TimeMs maxGap, const std::function<void(const std::vector<Fix> &)> &line,
+void forEachBandLine(const std::vector<Fix> &fixes, int band, TimeMs maxGap,
+                     const std::function<void(const std::vector<Fix> &)> &line,
                      std::size_t mostPoints)
 {
     std::vector<Fix> points;
@@ -34,17 +34,17 @@ void forEachBandLine(const std::vector<Fix> &fixes, const std::vector<qint8> &fi
         points.clear();
     };
     for (std::size_t fix = 0; fix < fixes.size(); ++fix) {
-        if (fixBands[fix] != band) {
+        if (fixes[fix].readingBand != band) {
             continue;
         }
         const bool joinedBefore = fix > 0 && joinsPrevious(fixes, fix, maxGap);
-        if (joinedBefore && fixBands[fix - 1] != band) {
+        if (joinedBefore && fixes[fix - 1].readingBand != band) {
             add(middle(fixes, fix, maxGap));
         }
         add(fixes[fix]);
         if (fix + 1 == fixes.size() || !joinsPrevious(fixes, fix + 1, maxGap)) {
             end();
-        } else if (fixBands[fix + 1] != band) {
+        } else if (fixes[fix + 1].readingBand != band) {
             add(middle(fixes, fix + 1, maxGap));
             end();
         }

@@ -8,12 +8,12 @@
 #include <vector>
 
 // Calls `line` with the points of each line of the track drawn in `band`, in order: the
-// fixes of that band (see TrackBands), each with its half of the track to the fixes beside
+// fixes of that band (Fix::readingBand), each with its half of the track to the fixes beside
 // it, so that the lines of one band and the next meet halfway between two fixes. A line ends
 // where the track breaks (see joinsPrevious), and after `mostPoints` points the next one
-// starts where it ended. `fixBands` holds a band for each fix.
-void forEachBandLine(const std::vector<Fix> &fixes, const std::vector<qint8> &fixBands, int band,
-                     TimeMs maxGap, const std::function<void(const std::vector<Fix> &)> &line,
+// starts where it ended.
+void forEachBandLine(const std::vector<Fix> &fixes, int band, TimeMs maxGap,
+                     const std::function<void(const std::vector<Fix> &)> &line,
                      std::size_t mostPoints = mostPointsPerLine);
 
 #endif

@@ -310,8 +310,8 @@ void KmlWriter::writeLineString(const Fix *points, std::size_t count, bool withA
     passOn();
 }
 
-void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const std::vector<qint8> &fixBands,
-                                  const ColorBands &bands, TimeMs maxGap)
+void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const ColorBands &bands,
+                                  TimeMs maxGap)
 {
     xml.writeStartElement(QStringLiteral("Folder"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Track by value"));
@@ -321,7 +321,7 @@ void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const std::vect
         const bool noValue = band == bands.count();
         const int shown = noValue ? TrackBands::noValue : band;
         bool any = false;
-        forEachBandLine(fixes, fixBands, shown, maxGap, [&](const std::vector<Fix> &points) {
+        forEachBandLine(fixes, shown, maxGap, [&](const std::vector<Fix> &points) {
             if (!any) {
                 any = true;
                 xml.writeStartElement(QStringLiteral("Placemark"));

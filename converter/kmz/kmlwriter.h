@@ -46,8 +46,7 @@ public:
     void endReadings();
     // The folder "Track by value": the track in the colours of the readings along it, from
     // the band of each fix (see TrackBands). After endReadings().
-    void writeTrackByValue(const std::vector<Fix> &fixes, const std::vector<qint8> &fixBands,
-                           const ColorBands &bands, TimeMs maxGap);
+    void writeTrackByValue(const std::vector<Fix> &fixes, const ColorBands &bands, TimeMs maxGap);
     void end();
 
     // True from the first write the device refused; what is written after it is dropped, and

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-TrackBands::TrackBands(const std::vector<Fix> &fixes, TimeMs maxGap)
-    : fixes(fixes), maxGap(maxGap), bands(fixes.size(), noReading)
-{}
+TrackBands::TrackBands(std::vector<Fix> &fixes, TimeMs maxGap) : fixes(fixes), maxGap(maxGap) {}
 
 void TrackBands::add(TimeMs time, int band)
 {
@@ -47,7 +45,7 @@ void TrackBands::paint(TimeMs from, TimeMs until, qint8 band)
                                           earlier)
                        : std::lower_bound(fixes.begin(), fixes.end(), from, earlier);
     for (; fix != fixes.end() && fix->time < until; ++fix) {
-        bands[std::size_t(fix - fixes.begin())] = band;
+        fix->readingBand = band;
     }
     cursor = std::size_t(fix - fixes.begin());
 }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-// The colour band of the readings along the track, one small number for each fix, so that the
-// track can be drawn in the readings' colours: a week's survey holds a million readings, and
-// a byte for each fix is all this keeps of them.
+// Gives each fix of the track the colour band of the readings along it (Fix::readingBand), so
+// that the track can be drawn in the readings' colours: a week's survey holds a million
+// readings, and the fixes' spare byte is all that is kept of them.
 //
 // A fix takes the band of the reading nearest to it in time. A reading reaches halfway to the
 // readings before and after it when they are no more than max-gap away; towards a longer pause
@@ -19,16 +19,14 @@ public:
     static constexpr qint8 noReading = -2;
     static constexpr qint8 noValue = -1;
 
-    TrackBands(const std::vector<Fix> &fixes, TimeMs maxGap);
+    // `fixes` keep noReading until a reading reaches them.
+    TrackBands(std::vector<Fix> &fixes, TimeMs maxGap);
 
     // A placed reading, in the order of the log; `band` is -1 for one without a value. A
     // reading earlier than the one before it is taken as one after a pause.
     void add(TimeMs time, int band);
     // After the last reading.
     void finish();
-
-    // The band of each fix; noValue, noReading or a band's number.
-    const std::vector<qint8> &ofFixes() const { return bands; }
 
 private:
     // The reading whose reach is settled by the one after it. `from` is where its reach begins
@@ -44,9 +42,8 @@ private:
     // The fixes of times [from, until).
     void paint(TimeMs from, TimeMs until, qint8 band);
 
-    const std::vector<Fix> &fixes;
+    std::vector<Fix> &fixes;
     TimeMs maxGap;
-    std::vector<qint8> bands;
     std::optional<Pending> pending;
     // Where the last painting ended: readings in time order paint on from there.
     std::size_t cursor = 0;

@@ -20,10 +20,11 @@ std::vector<Fix> fixesEachSecond(int seconds)
 }
 
 // A character for each fix: '.' for none, '-' for no value, else the band's digit.
-QString bandText(const std::vector<qint8> &bands)
+QString bandText(const std::vector<Fix> &fixes)
 {
     QString text;
-    for (const qint8 band : bands) {
+    for (const Fix &fix : fixes) {
+        const qint8 band = fix.readingBand;
         text += band == TrackBands::noReading ? QLatin1Char('.')
                 : band == TrackBands::noValue ? QLatin1Char('-')
                                               : QLatin1Char(char('0' + band));
@@ -77,13 +78,13 @@ void TrackBandsTest::fixesTakeTheNearestReading()
     QFETCH(Readings, readings);
     QFETCH(QString, bands);
 
-    const std::vector<Fix> fixes = fixesEachSecond(seconds);
+    std::vector<Fix> fixes = fixesEachSecond(seconds);
     TrackBands trackBands(fixes, maxGapSeconds * 1000LL);
     for (const auto &[second, band] : readings) {
         trackBands.add(second * 1000LL, band);
     }
     trackBands.finish();
-    QCOMPARE(bandText(trackBands.ofFixes()), bands);
+    QCOMPARE(bandText(fixes), bands);
 }
 
 QTEST_GUILESS_MAIN(TrackBandsTest)

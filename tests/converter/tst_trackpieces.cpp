@@ -44,8 +44,7 @@ std::vector<Fix> fixesWithBreaks(int count, const QVector<int> &breaks, bool gap
     return fixes;
 }
 
-QByteArray documentOf(const std::vector<Fix> &fixes, const ColorBands &bands,
-                      const std::vector<qint8> *fixBands)
+QByteArray documentOf(const std::vector<Fix> &fixes, const ColorBands &bands, bool byValue)
 {
     QByteArray kml;
     QBuffer device(&kml);
@@ -55,8 +54,8 @@ QByteArray documentOf(const std::vector<Fix> &fixes, const ColorBands &bands,
     writer.writeTrack(fixes, maxGap);
     writer.beginReadings();
     writer.endReadings();
-    if (fixBands != nullptr) {
-        writer.writeTrackByValue(fixes, *fixBands, bands, maxGap);
+    if (byValue) {
+        writer.writeTrackByValue(fixes, bands, maxGap);
     }
     writer.end();
     return kml;
@@ -180,8 +179,7 @@ void TrackPiecesTest::trackInLinesOfBoundedLength()
     QFETCH(QVector<QVector<int>>, stretches);
 
     const std::vector<Fix> track = fixesWithBreaks(fixes, breaks, gap);
-    const QVector<DrawnPlacemark> placemarks =
-        placemarksOf(documentOf(track, nineBands(), nullptr));
+    const QVector<DrawnPlacemark> placemarks = placemarksOf(documentOf(track, nineBands(), false));
     QVector<Positions> lines;
     for (const DrawnPlacemark &placemark : placemarks) {
         if (placemark.folder == QLatin1String("GPS track")) {
@@ -252,9 +250,12 @@ void TrackPiecesTest::trackByValue()
                             : c == QLatin1Char('-') ? TrackBands::noValue
                                                     : qint8(c.digitValue()));
     }
-    const std::vector<Fix> track = fixesWithBreaks(int(bandOfFix.size()), breaks, false);
+    std::vector<Fix> track = fixesWithBreaks(int(bandOfFix.size()), breaks, false);
+    for (std::size_t fix = 0; fix < track.size(); ++fix) {
+        track[fix].readingBand = bandOfFix[fix];
+    }
     const ColorBands bands = nineBands();
-    const QVector<DrawnPlacemark> placemarks = placemarksOf(documentOf(track, bands, &bandOfFix));
+    const QVector<DrawnPlacemark> placemarks = placemarksOf(documentOf(track, bands, true));
 
     std::map<QString, QChar> bandNamed{{QStringLiteral("no value"), QLatin1Char('-')}};
     for (int band = 0; band < bands.count(); ++band) {
