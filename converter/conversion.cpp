@@ -18,12 +18,14 @@
 #include "pxsurvey.h"
 #include "readingballoon.h"
 #include "readingspill.h"
+#include "readerlimits.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "settingwords.h"
 #include "surveyfigures.h"
 #include "syncpoints.h"
 #include "usablepaths.h"
+#include "trackbands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,6 +148,8 @@ private:
     bool spillOpened = false;
     SurveySummary summary;
     std::optional<OverviewGrid> overview; // filled in as the readings are written
+    // The bands of the readings along the track, gathered as they are written.
+    std::optional<TrackBands> trackBands;
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -587,6 +591,9 @@ StepError Conversion::writeKmz()
     report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
                     .arg(shown(options.kmzPath), groupedNumber(archive.size()),
                          groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
+    if (const QString warning = readerLimitsWarning(survey.matched); !warning.isEmpty()) {
+        report.line(warning);
+    }
     return std::nullopt;
 }
 
@@ -626,6 +633,9 @@ StepError Conversion::writeEntries()
         appendRegion(readingsRegion, overview->box(), readingsLod(*overview));
     }
     kml.beginReadings(readingsRegion);
+    if (bands) {
+        trackBands.emplace(track.mutablePoints(), options.limits.maxGap);
+    }
     // The readings at or above the alarm level wait in a file of their own for their folder,
     // which follows the others'.
     QTemporaryFile alarmPlacemarks;
@@ -647,6 +657,10 @@ StepError Conversion::writeEntries()
                               });
     }
     kml.endReadings();
+    if (trackBands) {
+        trackBands->finish();
+        kml.writeTrackByValue(track.points(), *bands, options.limits.maxGap);
+    }
     if (overview) {
         writeOverviewFolder(*overview, bands, channelName(),
                             [&kml](const QByteArray &text) { kml.writeKml(text); });
@@ -695,6 +709,9 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         }
         if (overview) {
             overview->add(match.latitude, match.longitude, reading.time, number);
+        }
+        if (trackBands) {
+            trackBands->add(reading.time, band);
         }
         const bool alarm = alarmPlacemarks != nullptr && number && *number >= *options.alarm;
         KmlWriter &writer = alarm ? alarmKml : kml;

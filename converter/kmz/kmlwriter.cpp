@@ -1,6 +1,9 @@
 #include "kmlwriter.h"
 
 #include "readingballoon.h"
+#include "bandlines.h"
+#include "trackbands.h"
+#include "trackpieces.h"
 
 #include <algorithm>
 #include <array>
@@ -283,19 +286,12 @@ void KmlWriter::writeTrack(const std::vector<Fix> &fixes, TimeMs maxGap)
     // The stretches between breaks, [first, end); those of one fix are lone fixes.
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     std::vector<std::size_t> loneFixes;
-    std::size_t start = 0;
-    while (start < fixes.size()) {
-        std::size_t end = start + 1;
-        while (end < fixes.size() && !fixes[end].startsSegment &&
-               fixes[end].time - fixes[end - 1].time <= maxGap) {
-            ++end;
-        }
-        if (end - start == 1) {
-            loneFixes.push_back(start);
+    for (const FixRange &stretch : trackStretches(fixes, maxGap)) {
+        if (stretch.size() == 1) {
+            loneFixes.push_back(stretch.first);
         } else {
-            lines.emplace_back(start, end);
+            lines.emplace_back(stretch.first, stretch.end);
         }
-        start = end;
     }
 
     xml.writeStartElement(QStringLiteral("Folder"));
@@ -330,29 +326,81 @@ void KmlWriter::writeTrackLines(const std::vector<Fix> &fixes,
     xml.writeTextElement(QStringLiteral("styleUrl"), QLatin1Char('#') + trackStyle);
     xml.writeStartElement(QStringLiteral("MultiGeometry"));
     for (const auto &[start, end] : lines) {
-        xml.writeStartElement(QStringLiteral("LineString"));
-        xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
-        xml.writeStartElement(QStringLiteral("coordinates"));
-        // Written in pieces, so that a long track is never held whole as text.
-        QByteArray piece;
-        for (std::size_t i = start; i < end; ++i) {
-            if (i > start) {
-                piece += ' ';
-            }
-            appendCoordinates(piece, fixes[i].latitudeE7, fixes[i].longitudeE7,
-                              double(fixes[i].altitude));
-            if (piece.size() >= coordinatesPieceSize) {
-                xml.writeCharacters(QString::fromLatin1(piece));
-                piece.clear();
-                passOn();
-            }
+        for (const FixRange &piece : linePieces({start, end})) {
+            writeLineString(&fixes[piece.first], piece.size());
         }
-        xml.writeCharacters(QString::fromLatin1(piece));
-        xml.writeEndElement(); // coordinates
-        xml.writeEndElement(); // LineString
     }
     xml.writeEndElement(); // MultiGeometry
     xml.writeEndElement(); // Placemark
+}
+
+void KmlWriter::writeLineString(const Fix *points, std::size_t count, bool withAltitude)
+{
+    xml.writeStartElement(QStringLiteral("LineString"));
+    xml.writeTextElement(QStringLiteral("tessellate"), QStringLiteral("1"));
+    xml.writeStartElement(QStringLiteral("coordinates"));
+    // Written in pieces, so that a long line is never held whole as text.
+    QByteArray piece;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            piece += ' ';
+        }
+        appendCoordinates(piece, points[i].latitudeE7, points[i].longitudeE7,
+                          withAltitude ? double(points[i].altitude) : std::nan(""));
+        if (piece.size() >= coordinatesPieceSize) {
+            xml.writeCharacters(QString::fromLatin1(piece));
+            piece.clear();
+            passOn();
+        }
+    }
+    xml.writeCharacters(QString::fromLatin1(piece));
+    xml.writeEndElement(); // coordinates
+    xml.writeEndElement(); // LineString
+    passOn();
+}
+
+void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const ColorBands &bands,
+                                  TimeMs maxGap)
+{
+    xml.writeStartElement(QStringLiteral("Folder"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Track by value"));
+    // One placemark a band, as the legend lists them: readers show a list of a dozen lines,
+    // not one entry for each change of colour along the way.
+    for (int band = 0; band <= bands.count(); ++band) {
+        const bool noValue = band == bands.count();
+        const int shown = noValue ? TrackBands::noValue : band;
+        bool any = false;
+        forEachBandLine(fixes, shown, maxGap, [&](const std::vector<Fix> &points) {
+            if (!any) {
+                any = true;
+                xml.writeStartElement(QStringLiteral("Placemark"));
+                xml.writeTextElement(QStringLiteral("name"),
+                                     noValue ? QStringLiteral("no value") : bands.rangeText(band));
+                // Its own style, beside the document's: a line colour for each band.
+                xml.writeStartElement(QStringLiteral("Style"));
+                xml.writeStartElement(QStringLiteral("LabelStyle"));
+                xml.writeTextElement(QStringLiteral("color"), QStringLiteral("00000000"));
+                xml.writeTextElement(QStringLiteral("scale"), QStringLiteral("0"));
+                xml.writeEndElement();
+                xml.writeStartElement(QStringLiteral("LineStyle"));
+                xml.writeTextElement(
+                    QStringLiteral("color"),
+                    kmlColor(noValue ? ColorBands::noValueColor() : bands.color(band)));
+                // Wider than the plain track, so that both show where they lie on each other.
+                xml.writeTextElement(QStringLiteral("width"), QStringLiteral("5"));
+                xml.writeEndElement();
+                xml.writeEndElement(); // Style
+                xml.writeStartElement(QStringLiteral("MultiGeometry"));
+            }
+            writeLineString(points.data(), points.size(), false);
+        });
+        if (any) {
+            xml.writeEndElement(); // MultiGeometry
+            xml.writeEndElement(); // Placemark
+        }
+    }
+    xml.writeEndElement(); // Folder
+    passOn();
 }
 
 void KmlWriter::beginReadings(const QByteArray &region)
@@ -467,6 +515,10 @@ void KmlWriter::writeDocumentFrom(const QString &name, QIODevice &placemarks,
 
 void KmlWriter::endReadings()
 {
+    if (readingsEnded) {
+        return;
+    }
+    takeWrittenText();
     xml.writeEndElement(); // Document "Readings", or the one after it
     readingsEnded = true;
 }
@@ -480,9 +532,7 @@ void KmlWriter::writeKml(const QByteArray &kml)
 
 void KmlWriter::end()
 {
-    if (!readingsEnded) {
-        endReadings();
-    }
+    endReadings();
     xml.writeEndElement(); // Document
     xml.writeEndElement(); // kml
     xml.writeEndDocument();

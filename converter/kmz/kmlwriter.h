@@ -41,7 +41,8 @@ struct KmlHeadParts {
 
 // Writes doc.kml as it goes, in the element order of the OGC KML 2.2 schema: the track's
 // styles, the folder "GPS track", then the document "Readings": the readings' styles, the
-// schema of their values, the legend, and one placemark at a time.
+// schema of their values, the legend, and one placemark at a time; and after it the folders
+// whose content the readings settle.
 class KmlWriter {
 public:
     explicit KmlWriter(QIODevice *device);
@@ -79,6 +80,9 @@ public:
     // as the folder "Overview", comes as KML text through writeKml(), in pieces of any size.
     void endReadings();
     void writeKml(const QByteArray &kml);
+    // The folder "Track by value": the track in the colours of the readings along it, from
+    // the band of each fix (see TrackBands). After endReadings().
+    void writeTrackByValue(const std::vector<Fix> &fixes, const ColorBands &bands, TimeMs maxGap);
     // Ends the readings' document too, unless it was ended.
     void end();
 
@@ -93,6 +97,8 @@ private:
     void writeLegend(QSize size);
     void writeTrackLines(const std::vector<Fix> &fixes,
                          const std::vector<std::pair<std::size_t, std::size_t>> &lines);
+    // Without the altitude where the line lies on the ground whatever it is.
+    void writeLineString(const Fix *points, std::size_t count, bool withAltitude = true);
     // Hands the text written so far to the device once there is enough of it, or all of it.
     void passOn(bool all = false);
     // Moves what the XML writer has formatted into `bytes`, ahead of what comes next.

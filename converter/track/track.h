@@ -19,6 +19,11 @@ struct Fix {
     // The log itself breaks the track before this fix (a new GPX track or track segment).
     // Kept in what would be padding: the fix stays 24 bytes.
     bool startsSegment = false;
+    // The colour band of the readings nearest to this fix, for the track drawn in their
+    // colours (see TrackBands): a band's number, -1 for readings without a value, -2 where no
+    // reading is near. Also in what would be padding: a byte for each of a million fixes
+    // held elsewhere would cost the converter a megabyte more at its peak.
+    qint8 readingBand = -2;
 
     static Fix at(TimeMs time, double latitude, double longitude, double altitude)
     {
@@ -51,7 +56,8 @@ public:
         constexpr qint64 maxReservedFixes = 16'000'000;
         reserve(std::size_t(qMin(bytes / bytesPerFix, maxReservedFixes)));
     }
-    // For fixes whose times are settled only at the end of the log.
+    // For fixes whose times are settled only at the end of the log, and for the bands of the
+    // readings along them.
     std::vector<Fix> &mutablePoints() { return fixes; }
     // Sorts by time and merges fixes of the same instant (the first position wins; a missing
     // altitude is taken from a later duplicate; a segment break carries over to the next fix

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Opens KMZs made by the converter with GDAL's LIBKML driver, an independent KML reader and the
 # one QGIS opens KML through, and checks what it shows:
-#   - the example: the summary, the track and every reading, in these three layers alone (the
-#     legend makes no layer of its own); the channels' columns as numbers (Real), the time as text; a symbol
-#     colour of its own for every band, dark to light as viridis runs, in a symbol whose name
-#     holds "ogr-sym-3", which QGIS draws as a filled circle; labels fully transparent; the
-#     track's line with no symbol;
+#   - the example: the summary, the track, every reading and the track by value, in these four
+#     layers alone (the legend makes no layer of its own); the channels' columns as numbers
+#     (Real), the time as text; a symbol colour of its own for every band, dark to light as
+#     viridis runs, in a symbol whose name holds "ogr-sym-3", which QGIS draws as a filled
+#     circle; labels fully transparent; the track's line with no symbol;
 #   - a PX log whose columns are named "timestamp" (local time, +02:00), "Name" and "icon",
 #     which GDAL would merge into its own fields: the readings keep their UTC time and name;
 #   - the example with an alarm level: the summary's two placemarks, and the readings split
@@ -38,7 +38,7 @@ echo "GDAL sees: GPS track ${track:-none} feature(s), Readings ${readings:-none}
 [ "$track" = 1 ] && [ "$readings" = 360 ] || fail "the example's features"
 layers=$(ogrinfo -ro -q "$kmz" | sed -n 's/^[0-9]*: //p' | tr '\n' '|')
 echo "GDAL's layers: $layers"
-[ "$layers" = "Summary|GPS track|Readings|" ] || fail "the layers"
+[ "$layers" = "Summary|GPS track|Readings|Track by value|" ] || fail "the layers"
 fields=$(printf '%s\n' "$summary" | awk '$0 == "Layer name: Readings" { found = 1 }
     found && /^(time|signal_mV|temperature_C): / { printf "%s %s|", $1, $2 }')
 echo "GDAL's fields of the readings: $fields"

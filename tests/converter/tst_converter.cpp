@@ -331,7 +331,8 @@ void ConverterTest::examplesBecomeAKmz()
     const KmlDocument kml = parseKml(entries[0].data);
     QVERIFY2(kml.parsed, qPrintable(kml.error));
     QCOMPARE(kml.name, QStringLiteral("drive-px.txt"));
-    QCOMPARE(kml.folderNames, (QStringList{"Summary", "GPS track", "Readings"}));
+    QCOMPARE(kml.folderNames,
+             (QStringList{"Summary", "GPS track", "Readings", "Track by value"}));
     QCOMPARE(kml.overlayIcons, QStringList{"files/legend.png"});
     // In the readings' document: at the top, GDAL would make it a layer of its own.
     QCOMPARE(kml.overlayParents, QStringList{"Readings"});
@@ -346,8 +347,8 @@ void ConverterTest::examplesBecomeAKmz()
     // The schema's order: the document's name and styles, then its features, none of them
     // outside a folder.
     QCOMPARE(kml.documentChildOrder.mid(0, 2), (QStringList{"name", "open"}));
-    QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 4),
-             (QStringList{"Style", "Folder", "Folder", "Document"}));
+    QCOMPARE(kml.documentChildOrder.mid(kml.documentChildOrder.size() - 5),
+             (QStringList{"Style", "Folder", "Folder", "Document", "Folder"}));
     // The readings' own styles are in their document, where Marble looks for them.
     QStringList readingsHead{QStringLiteral("name")};
     for (int style = 0; style < 10; ++style) {

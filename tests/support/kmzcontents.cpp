@@ -213,7 +213,8 @@ void readFolder(QXmlStreamReader &xml, KmlDocument &document)
                    (folderName == QLatin1String("Summary") ||
                     folderName.startsWith(QLatin1String("At or above ")))) {
             document.summaryFolders[folderName].append(readPlacemark(xml));
-        } else if (xml.name() == QLatin1String("Placemark")) {
+        } else if (xml.name() == QLatin1String("Placemark") &&
+                   folderName == QLatin1String("GPS track")) {
             readTrackPlacemark(xml, document);
         } else if (xml.name() == QLatin1String("Folder")) {
             readFolder(xml, document);
