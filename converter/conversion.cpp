@@ -16,16 +16,16 @@
 #include "pxdirectives.h"
 #include "pxlog.h"
 #include "pxsurvey.h"
+#include "readerlimits.h"
 #include "readingballoon.h"
 #include "readingspill.h"
-#include "readerlimits.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "settingwords.h"
 #include "surveyfigures.h"
 #include "syncpoints.h"
-#include "usablepaths.h"
 #include "trackbands.h"
+#include "usablepaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -168,8 +168,7 @@ StepError Conversion::run()
          {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
           &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
           &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::summarise,
-          &Conversion::chooseOverview,
-          &Conversion::writeKmz}) {
+          &Conversion::chooseOverview, &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }

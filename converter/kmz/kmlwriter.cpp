@@ -1,7 +1,7 @@
 #include "kmlwriter.h"
 
-#include "readingballoon.h"
 #include "bandlines.h"
+#include "readingballoon.h"
 #include "trackbands.h"
 #include "trackpieces.h"
 

@@ -2,8 +2,8 @@
 #define PENDRIX_KMLWRITER_H
 
 #include "colorbands.h"
-#include "readingballoon.h"
 #include "matcher.h"
+#include "readingballoon.h"
 #include "track.h"
 
 #include <QIODevice>

@@ -331,8 +331,7 @@ void ConverterTest::examplesBecomeAKmz()
     const KmlDocument kml = parseKml(entries[0].data);
     QVERIFY2(kml.parsed, qPrintable(kml.error));
     QCOMPARE(kml.name, QStringLiteral("drive-px.txt"));
-    QCOMPARE(kml.folderNames,
-             (QStringList{"Summary", "GPS track", "Readings", "Track by value"}));
+    QCOMPARE(kml.folderNames, (QStringList{"Summary", "GPS track", "Readings", "Track by value"}));
     QCOMPARE(kml.overlayIcons, QStringList{"files/legend.png"});
     // In the readings' document: at the top, GDAL would make it a layer of its own.
     QCOMPARE(kml.overlayParents, QStringList{"Readings"});

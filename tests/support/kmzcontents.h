@@ -43,9 +43,9 @@ struct KmlDocument {
     QStringList readingsChildOrder;          // element names directly under "Readings"
     QStringList schemaIds;                   // of each Schema, wherever it is
     QStringList schemaNames;
-    QStringList schemaFields;       // "name type" of each SimpleField of the schemas, in order
-    QStringList trackParts;  // coordinates of each LineString and Point of the folder "GPS track"
-    QStringList trackStyles; // styleUrl of each placemark of the folder "GPS track"
+    QStringList schemaFields; // "name type" of each SimpleField of the schemas, in order
+    QStringList trackParts;   // coordinates of each LineString and Point of the folder "GPS track"
+    QStringList trackStyles;  // styleUrl of each placemark of the folder "GPS track"
     QVector<KmlPlacemark> readings; // the placemarks of the folder "Readings"
     QString snippet;                // the document's own
     QString description;
