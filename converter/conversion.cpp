@@ -2,6 +2,7 @@
 
 #include "colorbands.h"
 #include "diskfile.h"
+#include "gisoutputs.h"
 #include "gpslog.h"
 #include "inputfile.h"
 #include "kmlfieldnames.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -55,6 +57,7 @@ public:
 
 private:
     StepError checkPaths();
+    StepError checkOtherPaths();
     StepError gatherSettings();
     StepError openKmz();
     StepError readGps();
@@ -65,6 +68,8 @@ private:
     StepError writeKmz();
 
     StepError writeEntries();
+    StepError commitOutputs();
+    StepError otherOutputsFailed() const;
     StepError writeReadings(KmlWriter &kml, const QStringList &fieldNames,
                             const QString &channelName);
     StepError addImage(const char *path, const QByteArray &png);
@@ -82,6 +87,7 @@ private:
     PxSurvey survey;
     int channel = -1; // the column that colours the readings; -1 for none
     std::optional<ColorBands> bands;
+    std::unique_ptr<GisOutputs> gis; // the files beside the KMZ, when any are asked for
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -97,9 +103,10 @@ Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &
 StepError Conversion::run()
 {
     for (const auto step :
-         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
-          &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
-          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::writeKmz}) {
+         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::checkOtherPaths,
+          &Conversion::openKmz, &Conversion::readGps, &Conversion::surveyReadings,
+          &Conversion::checkPlaced, &Conversion::chooseChannel, &Conversion::chooseColors,
+          &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }
@@ -133,6 +140,31 @@ StepError Conversion::checkPaths()
         return QStringLiteral("The KMZ file %1 is the converter's settings file; writing it "
                               "would destroy the settings. Choose another output file.")
             .arg(shown(options.kmzPath));
+    }
+    return std::nullopt;
+}
+
+// The files beside the KMZ share its name, which a log may have too: survey.kmz beside the PX
+// log survey.csv.
+StepError Conversion::checkOtherPaths()
+{
+    const QStringList paths =
+        GisOutputs::paths(options.kmzPath, options.also.geoJson, options.also.csv);
+    for (const QString &path : paths) {
+        const DiskFile file = diskFile(path);
+        if (file.kind == DiskFile::Kind::Other) {
+            return QStringLiteral("The file %1 that also= asks for %2. Choose another KMZ name.")
+                .arg(shown(path), notRegularFileText());
+        }
+        for (const QString &input : {options.gpsPath, options.pxPath, settingsFilePath()}) {
+            if (file.isSameFileAs(diskFile(input))) {
+                return QStringLiteral("The file %1 that also= asks for beside the KMZ is %2; "
+                                      "writing it would destroy it. Choose another KMZ name.")
+                    .arg(shown(path), input == settingsFilePath()
+                                          ? QStringLiteral("the converter's settings file")
+                                          : QStringLiteral("one of the input logs"));
+            }
+        }
     }
     return std::nullopt;
 }
@@ -186,7 +218,16 @@ StepError Conversion::gatherSettings()
 StepError Conversion::openKmz()
 {
     if (archive.open()) {
-        return std::nullopt;
+        if (!options.also.any()) {
+            return std::nullopt;
+        }
+        gis = std::make_unique<GisOutputs>(options.kmzPath, options.also.geoJson, options.also.csv);
+        if (gis->open()) {
+            return std::nullopt;
+        }
+        return QStringLiteral("The file %1 cannot be written. Choose a KMZ in a folder you can "
+                              "write to.")
+            .arg(gis->errorString());
     }
     return QStringLiteral("The KMZ file %1 cannot be written: %2. Choose a file in a folder you "
                           "can write to.")
@@ -408,8 +449,14 @@ StepError Conversion::writeKmz()
 {
     report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
     StepError why = writeEntries();
-    if (!why && !archive.commit()) {
-        why = QString(); // the archive's own reason
+    if (!why && gis && !gis->prepare(track.points(), options.limits.maxGap, bands)) {
+        return otherOutputsFailed();
+    }
+    if (!why) {
+        why = commitOutputs();
+    }
+    if (why && gis && !gis->errorString().isEmpty()) {
+        return otherOutputsFailed();
     }
     if (why) {
         return QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
@@ -419,7 +466,39 @@ StepError Conversion::writeKmz()
     report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
                     .arg(shown(options.kmzPath), groupedNumber(archive.size()),
                          groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
+    for (const auto &[path, size] : gis ? gis->committed() : decltype(gis->committed())()) {
+        report.line(QStringLiteral("Wrote %1 (%2 bytes)").arg(path, groupedNumber(size)));
+    }
     return std::nullopt;
+}
+
+// Every file is on the disk before the first replaces an old one, so that a full disk leaves
+// them all as they were; then the files beside the KMZ take their places, and the KMZ last.
+// The error is the archive's reason alone (empty: its own), as writeEntries gives it.
+StepError Conversion::commitOutputs()
+{
+    if (!archive.prepareCommit()) {
+        return QString();
+    }
+    if (gis && !gis->commit()) {
+        return otherOutputsFailed();
+    }
+    return archive.commit() ? std::nullopt : StepError(QString());
+}
+
+StepError Conversion::otherOutputsFailed() const
+{
+    QStringList replaced;
+    for (const auto &file : gis->committed()) {
+        replaced.append(file.first);
+    }
+    return QStringLiteral("Writing %1 failed. %2; check the free space and try again.")
+        .arg(gis->errorString(),
+             replaced.isEmpty()
+                 ? QStringLiteral("Nothing was written")
+                 : QStringLiteral("Only %1 replaced the old files; the KMZ and the others were "
+                                  "left as they were")
+                       .arg(replaced.join(QStringLiteral(", "))));
 }
 
 // doc.kml, then its images. The error is the reason alone; writeKmz words it.
@@ -463,6 +542,25 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
     if (!px.rewind(error)) {
         return error;
     }
+    if (gis) {
+        std::vector<bool> numeric;
+        for (const ChannelStats &stats : survey.channels) {
+            numeric.push_back(stats.holdsNumbersWherePlaced());
+        }
+        GisColumns columns = gisColumns(columnNames, numeric);
+        if (!columns.renamed.empty()) {
+            QStringList pairs;
+            for (const auto &[column, name] : columns.renamed) {
+                pairs.append(QStringLiteral("\"%1\" as \"%2\"").arg(column, name));
+            }
+            report.line(QStringLiteral("PX columns named as a field of the GeoJSON and CSV's "
+                                       "own, or as another column in another case, are there "
+                                       "under other names: %1")
+                            .arg(pairs.join(QStringLiteral(", "))));
+        }
+        gis->begin(std::move(columns),
+                   [this](const QByteArray &field) { return px.number(field); });
+    }
     PxLog::Reading reading;
     while (px.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
@@ -480,6 +578,11 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
                          fieldNames, reading.fields);
         if (kml.hasError()) {
             return archive.whyWritingFailed();
+        }
+        if (gis && !gis->writeReading(reading.time, match, band,
+                                      band >= 0 ? bands->color(band) : ColorBands::noValueColor(),
+                                      reading.fields)) {
+            return gis->errorString();
         }
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("Writing the KMZ"), px.percentRead());

@@ -43,11 +43,14 @@ void PxSurvey::add(const PxLog::Reading &reading, MatchOutcome outcome, const Px
         if (!value) {
             if (isMissingValueMark({field.constData(), std::size_t(field.size())})) {
                 ++stats.missing;
+            } else if (placed) {
+                ++stats.placedText;
             }
             continue;
         }
         ++stats.numbers;
         if (placed) {
+            ++stats.placedNumbers;
             stats.minimum = qMin(stats.minimum, *value);
             stats.maximum = qMax(stats.maximum, *value);
             if (*value > 0) {

@@ -18,9 +18,15 @@ struct ChannelStats {
     double positiveMinimum = std::numeric_limits<double>::infinity();
     qint64 notPositive = 0;  // values a log scale cannot show
     qint64 withoutValue = 0; // an empty or missing field, or a mark of a missing value
+    qint64 placedNumbers = 0;
+    qint64 placedText = 0; // values that are neither a number nor a mark of a missing one
 
     // A column of numbers, some of which may be missing; one of missing values alone is not.
     bool isNumeric() const { return numbers > 0 && numbers + missing == values; }
+    // Whether the column holds a number in every placed reading that has a value at all (the
+    // others empty or a mark of a missing value), and in one at least: the outputs for GIS give
+    // such a column as numbers, a missing value as null, and any other as text.
+    bool holdsNumbersWherePlaced() const { return placedNumbers > 0 && placedText == 0; }
 };
 
 // What the first pass over the PX log learnt.

@@ -18,6 +18,14 @@ struct ConversionPaths {
     QString pxPath;
 };
 
+// The files written beside the KMZ, under its name, besides the KMZ itself.
+struct OtherOutputs {
+    bool geoJson = false; // NAME.geojson, with its QGIS style NAME.qml
+    bool csv = false;     // NAME.csv, with NAME.csvt and NAME.prj for GDAL
+
+    bool any() const { return geoJson || csv; }
+};
+
 struct ConversionOptions {
     QString kmzPath;
     QString gpsPath;
@@ -31,6 +39,7 @@ struct ConversionOptions {
     std::optional<qint64> gpsDay;
     DateOrder dateOrder = DateOrder::Unknown;
     ColorScaleOptions colors;
+    OtherOutputs also;
     // Where each setting that is not left at its default came from, by name.
     QMap<QString, SettingSource> sources;
 

@@ -1,0 +1,78 @@
+#ifndef PENDRIX_GISOUTPUTS_H
+#define PENDRIX_GISOUTPUTS_H
+
+#include "colorbands.h"
+#include "csvwriter.h"
+#include "geojsonwriter.h"
+#include "giscolumns.h"
+#include "partialfile.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The files written beside the KMZ for GIS, under its name: NAME.geojson with its QGIS style
+// NAME.qml, and NAME.csv with NAME.csvt and NAME.prj. Each goes through a PartialFile, so that
+// nothing replaces an old file before everything is written: prepare() puts every file on the
+// disk under its own name, and only then commit() puts them in their targets' places, each file
+// before the one that it describes.
+class GisOutputs {
+public:
+    using NumberReader = std::function<std::optional<double>(const QByteArray &)>;
+
+    GisOutputs(const QString &kmzPath, bool geoJson, bool csv);
+    ~GisOutputs();
+    GisOutputs(const GisOutputs &) = delete;
+    GisOutputs &operator=(const GisOutputs &) = delete;
+
+    // The paths the files will have, for the checks made before anything is written.
+    static QStringList paths(const QString &kmzPath, bool geoJson, bool csv);
+
+    // Whether every file can be written; false with the reason, naming the file.
+    bool open();
+    // Before the first reading: the columns, and how their values are read as numbers.
+    void begin(GisColumns columns, NumberReader number);
+    bool writeReading(TimeMs time, const Match &position, int band, const QColor &color,
+                      const QList<QByteArray> &values);
+    // The track, the style and the CSV's descriptions written, and every file prepared.
+    bool prepare(const std::vector<Fix> &fixes, TimeMs maxGap,
+                 const std::optional<ColorBands> &bands);
+    bool commit();
+    // Drops every file not committed yet.
+    void cancel();
+
+    QString errorString() const { return error; }
+    // The files in their places, with their sizes in bytes.
+    std::vector<std::pair<QString, qint64>> committed() const { return done; }
+
+private:
+    struct Output {
+        explicit Output(const QString &path) : file(path) {}
+        PartialFile file;
+        QString shownPath;
+    };
+
+    Output *add(const QString &path);
+    bool writeWhole(Output *output, const QByteArray &bytes);
+    bool failed(const Output *output, const QString &why);
+
+    // In the order they are committed in: a file after the files that describe it.
+    std::vector<std::unique_ptr<Output>> outputs;
+    Output *csvTypes = nullptr;
+    Output *csvSystem = nullptr;
+    Output *csv = nullptr;
+    Output *style = nullptr;
+    Output *geoJson = nullptr;
+    std::unique_ptr<CsvWriter> csvWriter;
+    std::unique_ptr<GeoJsonWriter> geoJsonWriter;
+    GisColumns columns;
+    NumberReader number;
+    std::vector<std::optional<double>> numbers;
+    std::vector<std::pair<QString, qint64>> done;
+    QString error;
+};
+
+#endif
