@@ -54,20 +54,21 @@ public:
         xml.writeAttribute(QStringLiteral("force_rhr"), QStringLiteral("0"));
     }
 
-    void startLayer(const QString &className)
+    // With symbol levels on, the passes go in order: the track below the readings.
+    void startLayer(const QString &className, int pass)
     {
         xml.writeStartElement(QStringLiteral("layer"));
         xml.writeAttribute(QStringLiteral("class"), className);
         xml.writeAttribute(QStringLiteral("enabled"), QStringLiteral("1"));
         xml.writeAttribute(QStringLiteral("locked"), QStringLiteral("0"));
-        xml.writeAttribute(QStringLiteral("pass"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("pass"), QString::number(pass));
     }
 
     // The KMZ's dot: a filled circle without an outline.
     void dot(const QString &name, const QColor &color)
     {
         startSymbol(name, QStringLiteral("marker"));
-        startLayer(QStringLiteral("SimpleMarker"));
+        startLayer(QStringLiteral("SimpleMarker"), 1);
         options({{QStringLiteral("name"), QStringLiteral("circle")},
                  {QStringLiteral("color"), qgisColor(color)},
                  {QStringLiteral("outline_style"), QStringLiteral("no")},
@@ -77,21 +78,18 @@ public:
         xml.writeEndElement(); // symbol
     }
 
-    // A point layer's symbol that draws a line feature as a line.
+    // QGIS draws a feature with a symbol of its own geometry's type, whatever the layer's, so
+    // that the track's class among the readings' dots is a line.
     void trackLine(const QString &name)
     {
-        startSymbol(name, QStringLiteral("marker"));
-        startLayer(QStringLiteral("GeometryGenerator"));
-        options({{QStringLiteral("SymbolType"), QStringLiteral("Line")},
-                 {QStringLiteral("geometryModifier"), QStringLiteral("$geometry")}});
-        startSymbol(QStringLiteral("@%1@0").arg(name), QStringLiteral("line"));
-        startLayer(QStringLiteral("SimpleLine"));
+        startSymbol(name, QStringLiteral("line"));
+        startLayer(QStringLiteral("SimpleLine"), 0);
         options({{QStringLiteral("line_color"), qgisColor(trackColor())},
                  {QStringLiteral("line_style"), QStringLiteral("solid")},
                  {QStringLiteral("line_width"), QStringLiteral("0.8")},
-                 {QStringLiteral("line_width_unit"), QStringLiteral("MM")}});
-        xml.writeEndElement(); // layer
-        xml.writeEndElement(); // symbol
+                 {QStringLiteral("line_width_unit"), QStringLiteral("MM")},
+                 {QStringLiteral("capstyle"), QStringLiteral("round")},
+                 {QStringLiteral("joinstyle"), QStringLiteral("round")}});
         xml.writeEndElement(); // layer
         xml.writeEndElement(); // symbol
     }
@@ -132,7 +130,7 @@ QByteArray qgisStyle(const std::optional<ColorBands> &bands)
     xml.writeAttribute(QStringLiteral("type"), QStringLiteral("graduatedSymbol"));
     xml.writeAttribute(QStringLiteral("graduatedMethod"), QStringLiteral("GraduatedColor"));
     xml.writeAttribute(QStringLiteral("attr"), classExpression());
-    xml.writeAttribute(QStringLiteral("symbollevels"), QStringLiteral("0"));
+    xml.writeAttribute(QStringLiteral("symbollevels"), QStringLiteral("1"));
     xml.writeAttribute(QStringLiteral("enableorderby"), QStringLiteral("0"));
     xml.writeAttribute(QStringLiteral("forceraster"), QStringLiteral("0"));
     xml.writeStartElement(QStringLiteral("ranges"));
