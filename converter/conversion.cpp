@@ -558,8 +558,9 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
                                        "under other names: %1")
                             .arg(pairs.join(QStringLiteral(", "))));
         }
-        gis->begin(std::move(columns),
-                   [this](const QByteArray &field) { return px.number(field); });
+        gis->begin(
+            std::move(columns), [this](const QByteArray &field) { return px.number(field); },
+            bands);
     }
     PxLog::Reading reading;
     while (px.next(reading)) {
@@ -579,9 +580,7 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         if (kml.hasError()) {
             return archive.whyWritingFailed();
         }
-        if (gis && !gis->writeReading(reading.time, match, band,
-                                      band >= 0 ? bands->color(band) : ColorBands::noValueColor(),
-                                      reading.fields)) {
+        if (gis && !gis->writeReading(reading.time, match, band, reading.fields)) {
             return gis->errorString();
         }
         if (reading.lineNumber % progressEvery == 0) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int enough = 256 * 1024;
+constexpr int enough = 64 * 1024;
 
 } // namespace
 
@@ -35,6 +35,8 @@ void appendCsvField(QByteArray &out, const QByteArray &text)
 CsvWriter::CsvWriter(QIODevice *device, GisColumns columnsOfLog)
     : device(device), columns(std::move(columnsOfLog))
 {
+    // Room for a piece and the reading that ends it, so that the text never grows past it.
+    bytes.reserve(enough + 64 * 1024);
     bytes += gisfield::time;
     bytes += ',';
     bytes += gisfield::latitude;
@@ -51,14 +53,14 @@ CsvWriter::CsvWriter(QIODevice *device, GisColumns columnsOfLog)
     bytes += "\r\n";
 }
 
-void CsvWriter::writeReading(TimeMs time, const Match &position, int band,
+void CsvWriter::writeReading(const QByteArray &time, const Match &position, int band,
                              const QList<QByteArray> &values,
                              const std::vector<std::optional<double>> &numbers)
 {
     if (writeFailed) {
         return;
     }
-    bytes += formatIsoUtc(time).toLatin1();
+    bytes += time;
     bytes += ',';
     appendFixedDecimal(bytes, std::llround(position.latitude * 1e7), 7);
     bytes += ',';

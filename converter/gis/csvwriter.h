@@ -19,7 +19,8 @@ public:
     CsvWriter(QIODevice *device, GisColumns columns);
 
     // As GeoJsonWriter::writeReading, without the colour.
-    void writeReading(TimeMs time, const Match &position, int band, const QList<QByteArray> &values,
+    void writeReading(const QByteArray &time, const Match &position, int band,
+                      const QList<QByteArray> &values,
                       const std::vector<std::optional<double>> &numbers);
     void end();
 

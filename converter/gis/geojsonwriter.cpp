@@ -3,16 +3,23 @@
 #include "gistext.h"
 #include "kmlwriter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-constexpr int enough = 256 * 1024;
+constexpr int enough = 64 * 1024;
 
 } // namespace
 
 void appendJsonString(QByteArray &out, const QByteArray &text)
 {
+    // Nearly every value of a log is plain printable ASCII, and goes out as it is.
+    if (std::all_of(text.cbegin(), text.cend(),
+                    [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; })) {
+        out += text;
+        return;
+    }
     static const char hexDigits[] = "0123456789abcdef";
     for (const char c : validUtf8(text)) {
         switch (c) {
@@ -46,17 +53,22 @@ void appendJsonString(QByteArray &out, const QByteArray &text)
 GeoJsonWriter::GeoJsonWriter(QIODevice *device, GisColumns columnsOfLog)
     : device(device), columns(std::move(columnsOfLog))
 {
+    // Room for a piece and the reading that ends it, so that the text never grows past it.
+    bytes.reserve(enough + 64 * 1024);
     for (const QString &name : columns.names) {
         QByteArray key = ",\"";
         appendJsonString(key, name.toUtf8());
         key += "\":";
         keys.push_back(key);
     }
+    timeKey = QByteArray("]},\"properties\":{\"") + gisfield::time + "\":\"";
+    bandKey = QByteArray("\",\"") + gisfield::band + "\":";
+    colorKey = QByteArray(",\"") + gisfield::bandColor + "\":\"";
     bytes += "{\"type\":\"FeatureCollection\",\"features\":[\n";
 }
 
-void GeoJsonWriter::writeReading(TimeMs time, const Match &position, int band, const QColor &color,
-                                 const QList<QByteArray> &values,
+void GeoJsonWriter::writeReading(const QByteArray &time, const Match &position, int band,
+                                 const QByteArray &color, const QList<QByteArray> &values,
                                  const std::vector<std::optional<double>> &numbers)
 {
     if (writeFailed) {
@@ -66,22 +78,16 @@ void GeoJsonWriter::writeReading(TimeMs time, const Match &position, int band, c
     first = false;
     bytes += "\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[";
     appendPosition(bytes, position.latitude, position.longitude, position.altitude, ',');
-    bytes += "]},\"properties\":{\"";
-    bytes += gisfield::time;
-    bytes += "\":\"";
-    bytes += formatIsoUtc(time).toLatin1();
-    bytes += "\",\"";
-    bytes += gisfield::band;
-    bytes += "\":";
+    bytes += timeKey;
+    bytes += time;
+    bytes += bandKey;
     if (band >= 0) {
         bytes += QByteArray::number(band);
     } else {
         bytes += "null";
     }
-    bytes += ",\"";
-    bytes += gisfield::bandColor;
-    bytes += "\":\"";
-    bytes += hexColor(color);
+    bytes += colorKey;
+    bytes += color;
     bytes += '"';
     for (std::size_t column = 0; column < keys.size(); ++column) {
         bytes += keys[column];

@@ -20,10 +20,11 @@ class GeoJsonWriter {
 public:
     GeoJsonWriter(QIODevice *device, GisColumns columns);
 
-    // `band` is -1 for a reading without a value of the colour channel, and `color` its colour.
-    // `numbers` holds the value of each numeric column, nullopt where it has none.
-    void writeReading(TimeMs time, const Match &position, int band, const QColor &color,
-                      const QList<QByteArray> &values,
+    // `time` in ISO 8601 UTC; `band` is -1 for a reading without a value of the colour
+    // channel, and `color` its colour as "#rrggbb". `numbers` holds the value of each numeric
+    // column, nullopt where it has none.
+    void writeReading(const QByteArray &time, const Match &position, int band,
+                      const QByteArray &color, const QList<QByteArray> &values,
                       const std::vector<std::optional<double>> &numbers);
     // The stretches of the track between its breaks; a lone fix between two breaks is no line
     // and is left out. Then the end of the file.
@@ -38,6 +39,10 @@ private:
     GisColumns columns;
     // Each column's name as a JSON string and its colon, ahead of its value.
     std::vector<QByteArray> keys;
+    // The same for the fields of the file's own, with what comes before each.
+    QByteArray timeKey;
+    QByteArray bandKey;
+    QByteArray colorKey;
     QByteArray bytes;
     bool first = true;
     bool writeFailed = false;

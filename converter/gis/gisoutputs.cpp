@@ -1,11 +1,16 @@
 #include "gisoutputs.h"
 
+#include "gistext.h"
 #include "qgisstyle.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
+
+constexpr std::size_t batchSize = 512;
+// Enough to keep the writing thread busy; the memory they take stays small.
+constexpr std::size_t mostWaitingBatches = 3;
 
 // NAME.suffix for NAME.kmz; a KMZ named otherwise keeps its whole name.
 QString besideKmz(const QString &kmzPath, const char *suffix)
@@ -46,6 +51,7 @@ GisOutputs::GisOutputs(const QString &kmzPath, bool geoJson, bool csv)
 
 GisOutputs::~GisOutputs()
 {
+    finishWriting();
     cancel();
 }
 
@@ -76,8 +82,13 @@ bool GisOutputs::open()
     return true;
 }
 
-void GisOutputs::begin(GisColumns columnsOfLog, NumberReader numberOf)
+void GisOutputs::begin(GisColumns columnsOfLog, NumberReader numberOf,
+                       const std::optional<ColorBands> &bands)
 {
+    for (int band = 0; bands && band < bands->count(); ++band) {
+        bandColors.push_back(hexColor(bands->color(band)));
+    }
+    bandColors.push_back(hexColor(ColorBands::noValueColor()));
     columns = std::move(columnsOfLog);
     number = std::move(numberOf);
     numbers.resize(columns.numeric.size());
@@ -89,23 +100,112 @@ void GisOutputs::begin(GisColumns columnsOfLog, NumberReader numberOf)
     }
 }
 
-bool GisOutputs::writeReading(TimeMs time, const Match &position, int band, const QColor &color,
+bool GisOutputs::writeReading(TimeMs time, const Match &position, int band,
                               const QList<QByteArray> &values)
 {
+    if (writingFailed.load(std::memory_order_acquire)) {
+        finishWriting();
+        cancel();
+        return false;
+    }
+    if (!writer.joinable()) {
+        writer = std::thread(&GisOutputs::writeBatches, this);
+    }
+    batch.readings.push_back(
+        {time, position, band, int(batch.fieldEnds.size()), int(values.size())});
+    for (const QByteArray &value : values) {
+        batch.text += value;
+        batch.fieldEnds.push_back(int(batch.text.size()));
+    }
+    return batch.readings.size() < batchSize || handOver();
+}
+
+bool GisOutputs::handOver()
+{
+    std::unique_lock<std::mutex> lock(waitingMutex);
+    waitingChanged.wait(
+        lock, [this] { return waiting.size() < mostWaitingBatches || writingFailed.load(); });
+    waiting.push_back(std::move(batch));
+    batch = Batch();
+    batch.readings.reserve(batchSize);
+    waitingChanged.notify_all();
+    return true;
+}
+
+bool GisOutputs::finishWriting()
+{
+    if (writer.joinable()) {
+        if (!batch.readings.empty()) {
+            handOver();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(waitingMutex);
+            noMoreBatches = true;
+        }
+        waitingChanged.notify_all();
+        writer.join();
+    }
+    return !writingFailed.load(std::memory_order_acquire);
+}
+
+void GisOutputs::writeBatches()
+{
+    QList<QByteArray> values;
+    for (;;) {
+        Batch next;
+        {
+            std::unique_lock<std::mutex> lock(waitingMutex);
+            waitingChanged.wait(lock, [this] { return !waiting.empty() || noMoreBatches; });
+            if (waiting.empty()) {
+                return;
+            }
+            next = std::move(waiting.front());
+            waiting.pop_front();
+        }
+        waitingChanged.notify_all();
+        for (const PendingReading &reading : next.readings) {
+            values.clear();
+            for (int field = reading.firstField; field < reading.firstField + reading.fieldCount;
+                 ++field) {
+                const int start = field > 0 ? next.fieldEnds[std::size_t(field) - 1] : 0;
+                values.append(QByteArray::fromRawData(next.text.constData() + start,
+                                                      next.fieldEnds[std::size_t(field)] - start));
+            }
+            if (!format(reading, values)) {
+                {
+                    // Wakes the conversion's thread should it wait for room.
+                    const std::lock_guard<std::mutex> lock(waitingMutex);
+                    writingFailed.store(true, std::memory_order_release);
+                    waiting.clear();
+                }
+                waitingChanged.notify_all();
+                return;
+            }
+        }
+    }
+}
+
+bool GisOutputs::format(const PendingReading &reading, const QList<QByteArray> &values)
+{
+    const QByteArray time = formatIsoUtc(reading.time).toLatin1();
+    const int band = reading.band;
+    const QByteArray &color = band >= 0 ? bandColors[std::size_t(band)] : bandColors.back();
     for (std::size_t column = 0; column < numbers.size(); ++column) {
         numbers[column] =
             columns.numeric[column] ? number(values.value(int(column))) : std::nullopt;
     }
     if (csvWriter) {
-        csvWriter->writeReading(time, position, band, values, numbers);
+        csvWriter->writeReading(time, reading.position, band, values, numbers);
         if (csvWriter->hasError()) {
-            return failed(csv, csv->file.errorString());
+            error = QStringLiteral("%1: %2").arg(csv->shownPath, csv->file.errorString());
+            return false;
         }
     }
     if (geoJsonWriter) {
-        geoJsonWriter->writeReading(time, position, band, color, values, numbers);
+        geoJsonWriter->writeReading(time, reading.position, band, color, values, numbers);
         if (geoJsonWriter->hasError()) {
-            return failed(geoJson, geoJson->file.errorString());
+            error = QStringLiteral("%1: %2").arg(geoJson->shownPath, geoJson->file.errorString());
+            return false;
         }
     }
     return true;
@@ -119,6 +219,10 @@ bool GisOutputs::writeWhole(Output *output, const QByteArray &bytes)
 bool GisOutputs::prepare(const std::vector<Fix> &fixes, TimeMs maxGap,
                          const std::optional<ColorBands> &bands)
 {
+    if (!finishWriting()) {
+        cancel();
+        return false;
+    }
     if (csvWriter) {
         csvWriter->end();
         if (csvWriter->hasError()) {

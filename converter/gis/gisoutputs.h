@@ -8,9 +8,14 @@
 #include "partialfile.h"
 
 #include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +24,10 @@
 // nothing replaces an old file before everything is written: prepare() puts every file on the
 // disk under its own name, and only then commit() puts them in their targets' places, each file
 // before the one that it describes.
+//
+// The readings are formatted and written on a thread of their own, in batches handed over from
+// the conversion's, so that the files cost the conversion little more than the time to hand the
+// readings over: a long survey has a million of them.
 class GisOutputs {
 public:
     using NumberReader = std::function<std::optional<double>(const QByteArray &)>;
@@ -33,9 +42,11 @@ public:
 
     // Whether every file can be written; false with the reason, naming the file.
     bool open();
-    // Before the first reading: the columns, and how their values are read as numbers.
-    void begin(GisColumns columns, NumberReader number);
-    bool writeReading(TimeMs time, const Match &position, int band, const QColor &color,
+    // Before the first reading: the columns, how their values are read as numbers, and the
+    // colour bands (empty when no column holds numbers).
+    void begin(GisColumns columns, NumberReader number, const std::optional<ColorBands> &bands);
+    // `band` is -1 for a reading without a value of the colour channel.
+    bool writeReading(TimeMs time, const Match &position, int band,
                       const QList<QByteArray> &values);
     // The track, the style and the CSV's descriptions written, and every file prepared.
     bool prepare(const std::vector<Fix> &fixes, TimeMs maxGap,
@@ -55,7 +66,30 @@ private:
         QString shownPath;
     };
 
+    struct PendingReading {
+        TimeMs time;
+        Match position;
+        int band;
+        int firstField; // in Batch::fieldEnds
+        int fieldCount;
+    };
+    // The readings' values are copied into one text rather than shared: freed on another
+    // thread than the one that made them, a million small values would cost more than the
+    // copy.
+    struct Batch {
+        std::vector<PendingReading> readings;
+        QByteArray text;
+        std::vector<int> fieldEnds;
+    };
+
     Output *add(const QString &path);
+    // On the conversion's thread: hands the batch over, waiting while enough are waiting already.
+    bool handOver();
+    // Waits for the writing thread to write everything handed over, and to end.
+    bool finishWriting();
+    // On the writing thread.
+    void writeBatches();
+    bool format(const PendingReading &reading, const QList<QByteArray> &values);
     bool writeWhole(Output *output, const QByteArray &bytes);
     bool failed(const Output *output, const QString &why);
 
@@ -71,6 +105,15 @@ private:
     GisColumns columns;
     NumberReader number;
     std::vector<std::optional<double>> numbers;
+    std::vector<QByteArray> bandColors; // "#rrggbb" of each band, then of no value
+    Batch batch;
+    std::deque<Batch> waiting;
+    std::mutex waitingMutex;
+    std::condition_variable waitingChanged;
+    bool noMoreBatches = false;
+    // Set by the writing thread when a write failed, after it set `error`.
+    std::atomic<bool> writingFailed{false};
+    std::thread writer;
     std::vector<std::pair<QString, qint64>> done;
     QString error;
 };
