@@ -225,9 +225,9 @@ StepError Conversion::openKmz()
         if (gis->open()) {
             return std::nullopt;
         }
-        return QStringLiteral("The file %1 cannot be written. Choose a KMZ in a folder you can "
-                              "write to.")
-            .arg(gis->errorString());
+        return QStringLiteral("The file %1 cannot be written: %2. Choose a KMZ in a folder you "
+                              "can write to.")
+            .arg(gis->failedPath(), gis->errorString());
     }
     return QStringLiteral("The KMZ file %1 cannot be written: %2. Choose a file in a folder you "
                           "can write to.")
@@ -492,8 +492,8 @@ StepError Conversion::otherOutputsFailed() const
     for (const auto &file : gis->committed()) {
         replaced.append(file.first);
     }
-    return QStringLiteral("Writing %1 failed. %2; check the free space and try again.")
-        .arg(gis->errorString(),
+    return QStringLiteral("Writing %1 failed: %2. %3; check the free space and try again.")
+        .arg(gis->failedPath(), gis->errorString(),
              replaced.isEmpty()
                  ? QStringLiteral("Nothing was written")
                  : QStringLiteral("Only %1 replaced the old files; the KMZ and the others were "

@@ -114,7 +114,13 @@ void CsvWriter::passOn(bool all)
         return;
     }
     if (bytes.size() >= enough || (all && !bytes.isEmpty())) {
-        writeFailed = device->write(bytes) != bytes.size();
+        // A write cut short (the disk filled up) is tried again for the rest, which fails with
+        // the device's reason.
+        for (qint64 done = 0; done < bytes.size() && !writeFailed;) {
+            const qint64 written = device->write(bytes.constData() + done, bytes.size() - done);
+            writeFailed = written <= 0;
+            done += written;
+        }
         bytes.resize(0);
     }
 }

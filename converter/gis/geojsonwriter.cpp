@@ -114,38 +114,14 @@ void GeoJsonWriter::writeReading(const QByteArray &time, const Match &position, 
 
 void GeoJsonWriter::end(const std::vector<Fix> &fixes, TimeMs maxGap)
 {
-    bool anyLine = false;
-    std::size_t start = 0;
-    while (start < fixes.size() && !writeFailed) {
-        std::size_t end = start + 1;
-        while (end < fixes.size() && !fixes[end].startsSegment &&
-               fixes[end].time - fixes[end - 1].time <= maxGap) {
-            ++end;
-        }
-        if (end - start > 1) {
-            if (!anyLine) {
-                bytes += first ? "{" : ",\n{";
-                bytes += "\"type\":\"Feature\",\"geometry\":{\"type\":\"MultiLineString\","
-                         "\"coordinates\":[";
-            } else {
-                bytes += ',';
-            }
-            anyLine = true;
-            bytes += '[';
-            for (std::size_t i = start; i < end; ++i) {
-                bytes += i > start ? ",[" : "[";
-                appendPosition(bytes, fixes[i].latitude(), fixes[i].longitude(),
-                               double(fixes[i].altitude), ',');
-                bytes += ']';
-                passOn();
-            }
-            bytes += ']';
-        }
-        start = end;
-    }
-    if (anyLine) {
+    // The track in pieces of at most this many fixes, each piece beginning with the fix that
+    // ended the one before: GDAL refuses a feature that takes it more than 200 MB to hold, as
+    // one of a million fixes does.
+    constexpr std::size_t mostFixesInPiece = 5000;
+    std::size_t inPiece = 0; // fixes of the piece being written, 0 for none open
+    const auto endPiece = [this] {
         // The time and band of no reading, and the track's own colour.
-        bytes += "]},\"properties\":{\"";
+        bytes += "]]},\"properties\":{\"";
         bytes += gisfield::time;
         bytes += "\":null,\"";
         bytes += gisfield::band;
@@ -154,6 +130,48 @@ void GeoJsonWriter::end(const std::vector<Fix> &fixes, TimeMs maxGap)
         bytes += "\":\"";
         bytes += hexColor(trackColor());
         bytes += "\"}}";
+    };
+    const auto appendFix = [this](const Fix &fix) {
+        bytes += '[';
+        appendPosition(bytes, fix.latitude(), fix.longitude(), double(fix.altitude), ',');
+        bytes += ']';
+    };
+    std::size_t start = 0;
+    while (start < fixes.size() && !writeFailed) {
+        std::size_t end = start + 1;
+        while (end < fixes.size() && !fixes[end].startsSegment &&
+               fixes[end].time - fixes[end - 1].time <= maxGap) {
+            ++end;
+        }
+        // A lone fix between two breaks is no line.
+        for (std::size_t i = start; end - start > 1 && i < end; ++i) {
+            // Never after a line's first fix, which would leave a line of one fix behind.
+            const bool full = inPiece >= mostFixesInPiece && i != start + 1;
+            if (full) {
+                endPiece();
+                inPiece = 0;
+            }
+            if (inPiece == 0) {
+                bytes += first ? "{" : ",\n{";
+                first = false;
+                bytes += "\"type\":\"Feature\",\"geometry\":{\"type\":\"MultiLineString\","
+                         "\"coordinates\":[[";
+                if (i > start) {
+                    appendFix(fixes[i - 1]);
+                    bytes += ',';
+                    ++inPiece;
+                }
+            } else {
+                bytes += i == start ? "],[" : ",";
+            }
+            appendFix(fixes[i]);
+            ++inPiece;
+            passOn();
+        }
+        start = end;
+    }
+    if (inPiece > 0) {
+        endPiece();
     }
     bytes += "\n]}\n";
     passOn(true);
@@ -166,7 +184,13 @@ void GeoJsonWriter::passOn(bool all)
         return;
     }
     if (bytes.size() >= enough || (all && !bytes.isEmpty())) {
-        writeFailed = device->write(bytes) != bytes.size();
+        // A write cut short (the disk filled up) is tried again for the rest, which fails with
+        // the device's reason.
+        for (qint64 done = 0; done < bytes.size() && !writeFailed;) {
+            const qint64 written = device->write(bytes.constData() + done, bytes.size() - done);
+            writeFailed = written <= 0;
+            done += written;
+        }
         bytes.resize(0);
     }
 }

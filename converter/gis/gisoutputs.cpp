@@ -64,7 +64,8 @@ GisOutputs::Output *GisOutputs::add(const QString &path)
 
 bool GisOutputs::failed(const Output *output, const QString &why)
 {
-    error = QStringLiteral("%1: %2").arg(output->shownPath, why);
+    errorPath = output->shownPath;
+    error = why;
     cancel();
     return false;
 }
@@ -197,14 +198,16 @@ bool GisOutputs::format(const PendingReading &reading, const QList<QByteArray> &
     if (csvWriter) {
         csvWriter->writeReading(time, reading.position, band, values, numbers);
         if (csvWriter->hasError()) {
-            error = QStringLiteral("%1: %2").arg(csv->shownPath, csv->file.errorString());
+            errorPath = csv->shownPath;
+            error = csv->file.errorString();
             return false;
         }
     }
     if (geoJsonWriter) {
         geoJsonWriter->writeReading(time, reading.position, band, color, values, numbers);
         if (geoJsonWriter->hasError()) {
-            error = QStringLiteral("%1: %2").arg(geoJson->shownPath, geoJson->file.errorString());
+            errorPath = geoJson->shownPath;
+            error = geoJson->file.errorString();
             return false;
         }
     }
@@ -213,7 +216,14 @@ bool GisOutputs::format(const PendingReading &reading, const QList<QByteArray> &
 
 bool GisOutputs::writeWhole(Output *output, const QByteArray &bytes)
 {
-    return output->file.write(bytes) == bytes.size() || failed(output, output->file.errorString());
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = output->file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            return failed(output, output->file.errorString());
+        }
+        done += written;
+    }
+    return true;
 }
 
 bool GisOutputs::prepare(const std::vector<Fix> &fixes, TimeMs maxGap,

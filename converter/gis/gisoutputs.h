@@ -55,6 +55,8 @@ public:
     // Drops every file not committed yet.
     void cancel();
 
+    // After a failure: the file that failed, as shown to the user, and why.
+    QString failedPath() const { return errorPath; }
     QString errorString() const { return error; }
     // The files in their places, with their sizes in bytes.
     std::vector<std::pair<QString, qint64>> committed() const { return done; }
@@ -115,6 +117,7 @@ private:
     std::atomic<bool> writingFailed{false};
     std::thread writer;
     std::vector<std::pair<QString, qint64>> done;
+    QString errorPath;
     QString error;
 };
 
