@@ -145,8 +145,10 @@ void GeoJsonWriter::end(const std::vector<Fix> &fixes, TimeMs maxGap)
         }
         // A lone fix between two breaks is no line.
         for (std::size_t i = start; end - start > 1 && i < end; ++i) {
-            // Never after a line's first fix, which would leave a line of one fix behind.
-            const bool full = inPiece >= mostFixesInPiece && i != start + 1;
+            // A line begins in a piece with room for two of its fixes at least, so that no line
+            // of one fix is left behind.
+            const bool full = i == start ? inPiece + 2 > mostFixesInPiece
+                                         : i > start + 1 && inPiece >= mostFixesInPiece;
             if (full) {
                 endPiece();
                 inPiece = 0;

@@ -4,9 +4,10 @@ positions, with the same time, band and values; numbers as numbers where a colum
 numbers, text where it does not.
 
 Usage: gisreadercheck.py KMZ_AS_GEOJSON GEOJSON_AS_GDAL CSV_AS_GDAL RAW_GEOJSON DOC_KML PX_LOG
-The first three are ogr2ogr's GeoJSON of each file, RAW_GEOJSON the converter's own file (for
+                         KMZ_TRACK_AS_GEOJSON
+The first three are ogr2ogr's GeoJSON of each file (the KMZ's readings), RAW_GEOJSON the converter's own file (for
 its property order), DOC_KML the KMZ's doc.kml (for each reading's style), PX_LOG the log, whose
-header gives the columns."""
+header gives the columns, and the last ogr2ogr's GeoJSON of the KMZ's track."""
 import csv
 import json
 import math
@@ -14,7 +15,7 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-kmz_json, geojson_json, csv_json, raw_geojson, doc_kml, px_log = sys.argv[1:7]
+kmz_json, geojson_json, csv_json, raw_geojson, doc_kml, px_log, kmz_track = sys.argv[1:8]
 failures = []
 
 
@@ -90,8 +91,26 @@ print(f"readings: KMZ {len(kmz)}, GeoJSON {len(points)}, CSV {len(rows)}; "
       f"GeoJSON track features: {len(lines)}")
 if not (len(kmz) == len(points) == len(rows) == len(kmz_bands)) or not kmz:
     fail("the files hold different numbers of readings")
-if len(lines) != 1 or lines[0]["geometry"]["type"] != "MultiLineString":
-    fail("the track is not one MultiLineString")
+
+
+def steps(features):
+    """Each step of the lines between two fixes; the KMZ's lone fixes are points, no lines."""
+    found = set()
+    for feature in features:
+        geometry = feature["geometry"]
+        if geometry is None or geometry["type"] not in ("LineString", "MultiLineString"):
+            continue
+        lines = geometry["coordinates"] if geometry["type"] == "MultiLineString" else \
+            [geometry["coordinates"]]
+        for line in lines:
+            found.update((tuple(a), tuple(b)) for a, b in zip(line, line[1:]))
+    return found
+
+
+if any(f["geometry"]["type"] != "MultiLineString" for f in lines) or not lines:
+    fail("the track is not drawn by MultiLineStrings")
+if steps(lines) != steps(features(kmz_track)):
+    fail("the GeoJSON's track is not the KMZ's")
 
 for index, (k, g, c) in enumerate(zip(kmz, points, rows)):
     where = f"reading {index + 1}"

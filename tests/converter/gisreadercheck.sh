@@ -28,6 +28,7 @@ check() {
         grep -q "^Wrote .*$name\.$suffix (" "$scratch/$name.report" || fail "no $name.$suffix in the report"
     done
     ogr2ogr -f GeoJSON "$scratch/$name.kmz.json" "$scratch/$name.kmz" Readings
+    ogr2ogr -f GeoJSON "$scratch/$name.track.json" "$scratch/$name.kmz" "GPS track"
     # Text that looks like a time stays text, as in the KMZ.
     ogr2ogr -oo DATE_AS_STRING=YES -f GeoJSON "$scratch/$name.geojson.json" "$scratch/$name.geojson"
     ogr2ogr -f GeoJSON "$scratch/$name.csv.json" "$scratch/$name.csv"
@@ -39,7 +40,8 @@ check() {
     grep -q 'WGS 84' <<<"$summary" || fail "GDAL gives $name.csv no WGS 84"
     grep -q '^time_utc: DateTime' <<<"$summary" || fail "GDAL does not read time_utc as a time"
     python3 "$here/gisreadercheck.py" "$scratch/$name.kmz.json" "$scratch/$name.geojson.json" \
-        "$scratch/$name.csv.json" "$scratch/$name.geojson" "$scratch/$name.kml" "$px"
+        "$scratch/$name.csv.json" "$scratch/$name.geojson" "$scratch/$name.kml" "$px" \
+        "$scratch/$name.track.json"
 }
 
 check drive "$examples/drive-gps.txt" "$examples/drive-px.txt"
