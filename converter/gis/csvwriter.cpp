@@ -94,7 +94,7 @@ void CsvWriter::end()
 
 QByteArray CsvWriter::fieldTypes(const GisColumns &columns)
 {
-    QByteArray types = "\"DateTime\",\"CoordY\",\"CoordX\",\"Real\",\"Integer\"";
+    QByteArray types = R"("DateTime","CoordY","CoordX","Real","Integer")";
     for (const bool numeric : columns.numeric) {
         types += numeric ? ",\"Real\"" : ",\"String\"";
     }

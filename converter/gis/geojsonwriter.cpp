@@ -20,7 +20,7 @@ void appendJsonString(QByteArray &out, const QByteArray &text)
         out += text;
         return;
     }
-    static const char hexDigits[] = "0123456789abcdef";
+    const char *const hexDigits = "0123456789abcdef";
     for (const char c : validUtf8(text)) {
         switch (c) {
         case '"':
@@ -61,7 +61,7 @@ GeoJsonWriter::GeoJsonWriter(QIODevice *device, GisColumns columnsOfLog)
         key += "\":";
         keys.push_back(key);
     }
-    timeKey = QByteArray("]},\"properties\":{\"") + gisfield::time + "\":\"";
+    timeKey = QByteArray(R"(]},"properties":{")") + gisfield::time + R"(":")";
     bandKey = QByteArray("\",\"") + gisfield::band + "\":";
     colorKey = QByteArray(",\"") + gisfield::bandColor + "\":\"";
     bytes += "{\"type\":\"FeatureCollection\",\"features\":[\n";
@@ -76,7 +76,7 @@ void GeoJsonWriter::writeReading(const QByteArray &time, const Match &position, 
     }
     bytes += first ? "{" : ",\n{";
     first = false;
-    bytes += "\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[";
+    bytes += R"("type":"Feature","geometry":{"type":"Point","coordinates":[)";
     appendPosition(bytes, position.latitude, position.longitude, position.altitude, ',');
     bytes += timeKey;
     bytes += time;
@@ -121,7 +121,7 @@ void GeoJsonWriter::end(const std::vector<Fix> &fixes, TimeMs maxGap)
     std::size_t inPiece = 0; // fixes of the piece being written, 0 for none open
     const auto endPiece = [this] {
         // The time and band of no reading, and the track's own colour.
-        bytes += "]]},\"properties\":{\"";
+        bytes += R"(]]},"properties":{")";
         bytes += gisfield::time;
         bytes += "\":null,\"";
         bytes += gisfield::band;

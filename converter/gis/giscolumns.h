@@ -21,12 +21,12 @@ GisColumns gisColumns(const QStringList &columnNames, const std::vector<bool> &n
 
 // The fields of the files' own, in the order the CSV gives them.
 namespace gisfield {
-inline const char *const time = "time_utc";
-inline const char *const latitude = "latitude";
-inline const char *const longitude = "longitude";
-inline const char *const altitude = "altitude";
-inline const char *const band = "band";
-inline const char *const bandColor = "band_color"; // GeoJSON only
+inline constexpr const char *time = "time_utc";
+inline constexpr const char *latitude = "latitude";
+inline constexpr const char *longitude = "longitude";
+inline constexpr const char *altitude = "altitude";
+inline constexpr const char *band = "band";
+inline constexpr const char *bandColor = "band_color"; // GeoJSON only
 } // namespace gisfield
 
 #endif

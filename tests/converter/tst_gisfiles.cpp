@@ -73,7 +73,7 @@ void GisFilesTest::csvFields_data()
     QTest::newRow("plain") << QByteArray("dose") << QByteArray("dose");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("comma") << QByteArray("a, b") << QByteArray("\"a, b\"");
-    QTest::newRow("quote") << QByteArray("say \"hi\"") << QByteArray("\"say \"\"hi\"\"\"");
+    QTest::newRow("quote") << QByteArray(R"(say "hi")") << QByteArray(R"("say ""hi""")");
     QTest::newRow("line feed") << QByteArray("one\ntwo") << QByteArray("\"one\ntwo\"");
     QTest::newRow("carriage return") << QByteArray("one\rtwo") << QByteArray("\"one\rtwo\"");
     QTest::newRow("semicolon and blanks stay bare") << QByteArray(" a;b ") << QByteArray(" a;b ");
@@ -94,7 +94,7 @@ void GisFilesTest::jsonStrings_data()
     QTest::addColumn<QString>("readBack");
     QTest::newRow("plain") << QByteArray("north gate") << QStringLiteral("north gate");
     QTest::newRow("quote and backslash")
-        << QByteArray("say \"hi\" \\o/") << QStringLiteral("say \"hi\" \\o/");
+        << QByteArray(R"(say "hi" \o/)") << QStringLiteral(R"(say "hi" \o/)");
     QTest::newRow("line breaks and a tab")
         << QByteArray("one\ntwo\r\nthree\tfour") << QStringLiteral("one\ntwo\r\nthree\tfour");
     QTest::newRow("control characters")
@@ -240,15 +240,19 @@ void GisFilesTest::trackInPieces_data()
     QTest::addColumn<std::vector<Fix>>("fixes");
     QTest::addColumn<int>("features");
 
+    constexpr int oneLineFixes = 12001;
     std::vector<Fix> oneLine;
-    for (int i = 0; i < 12001; ++i) {
-        oneLine.push_back(fixAt(i * 1000, 47 + i * 1e-5));
+    oneLine.reserve(oneLineFixes);
+    for (int i = 0; i < oneLineFixes; ++i) {
+        oneLine.push_back(fixAt(TimeMs(i) * 1000, 47 + i * 1e-5));
     }
     QTest::newRow("12,001 fixes in one line") << oneLine << 3;
     // Breaks: a gap wider than the widest, a segment the log started, and lone fixes.
+    constexpr int brokenFixes = 11000;
     std::vector<Fix> broken;
+    broken.reserve(brokenFixes);
     TimeMs time = 0;
-    for (int i = 0; i < 11000; ++i) {
+    for (int i = 0; i < brokenFixes; ++i) {
         time += (i == 3000 || i == 3001 || i == 4999) ? 600000 : 1000;
         broken.push_back(fixAt(time, 47 + i * 1e-5, i == 7000 || i == 9999));
     }
@@ -279,7 +283,7 @@ void GisFilesTest::trackInPieces()
         const QJsonObject geometry = piece.toObject().value("geometry").toObject();
         QCOMPARE(geometry.value("type").toString(), QStringLiteral("MultiLineString"));
         int inPiece = 0;
-        for (const QJsonValue &line : geometry.value("coordinates").toArray()) {
+        for (const QJsonValue line : geometry.value("coordinates").toArray()) {
             const QJsonArray points = line.toArray();
             QVERIFY(points.size() >= 2);
             inPiece += int(points.size());
