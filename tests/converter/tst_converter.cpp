@@ -1301,12 +1301,16 @@ void ConverterTest::outputThatMustNotBeReplaced()
 void ConverterTest::interruptedRunsLeaveNothing_data()
 {
     QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("gisFiles"); // also=geojson,csv: five files more, written at once
 #ifdef Q_OS_UNIX
-    QTest::newRow("Ctrl+C") << SIGINT;
-    QTest::newRow("kill") << SIGTERM;
+    QTest::newRow("Ctrl+C") << SIGINT << false;
+    QTest::newRow("kill") << SIGTERM << false;
     // The window's Abort: nothing can be done on the way out, so the next run into the folder
     // cleans up.
-    QTest::newRow("kill -9") << SIGKILL;
+    QTest::newRow("kill -9") << SIGKILL << false;
+    QTest::newRow("Ctrl+C, with the GIS files") << SIGINT << true;
+    QTest::newRow("kill, with the GIS files") << SIGTERM << true;
+    QTest::newRow("kill -9, with the GIS files") << SIGKILL << true;
 #endif
 }
 
@@ -1318,6 +1322,7 @@ void ConverterTest::interruptedRunsLeaveNothing()
     QSKIP("Signals and FUSE are Unix's.");
 #else
     QFETCH(int, signalNumber);
+    QFETCH(bool, gisFiles);
     if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty()) {
         QSKIP("bindfs is not installed (scripts/install-dependencies.sh --tests installs it).");
     }
@@ -1356,13 +1361,16 @@ void ConverterTest::interruptedRunsLeaveNothing()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), emptyConfigHome());
     converter.setProcessEnvironment(environment);
-    converter.start(QStringLiteral(CONVERTER_EXE), {kmz, gps, px});
+    const QStringList also =
+        gisFiles ? QStringList{QStringLiteral("--also=geojson,csv")} : QStringList();
+    converter.start(QStringLiteral(CONVERTER_EXE), also + QStringList{kmz, gps, px});
     QByteArray output;
     while (!output.contains("\nWriting ") && converter.waitForReadyRead(30000 * slowdown)) {
         output += converter.readAllStandardOutput();
     }
     QVERIFY2(output.contains("\nWriting "), output.constData());
-    QCOMPARE(partialFiles().size(), 1);
+    const int written = gisFiles ? 6 : 1;
+    QCOMPARE(partialFiles().size(), written);
     QCOMPARE(::kill(pid_t(converter.processId()), signalNumber), 0);
     QVERIFY(converter.waitForFinished(30000 * slowdown));
     QCOMPARE(converter.exitStatus(), QProcess::CrashExit);
@@ -1370,8 +1378,9 @@ void ConverterTest::interruptedRunsLeaveNothing()
 
     if (signalNumber == SIGKILL) {
         const QStringList left = partialFiles();
-        QCOMPARE(left.size(), 1);
-        QVERIFY2(left[0].startsWith(QStringLiteral("out.kmz.PendrixToKMZ-")), qPrintable(left[0]));
+        QCOMPARE(left.size(), written);
+        QVERIFY2(left.filter(QStringLiteral("out.kmz.PendrixToKMZ-")).size() == 1,
+                 qPrintable(left.join(QLatin1Char(' '))));
         const QString small = dir.filePath(QStringLiteral("small.txt"));
         QVERIFY(writeFile(small, "time,cps\n2026-06-03T10:00:05Z,1\n"));
         const Run next = runConverter({stick + QStringLiteral("/other.kmz"), gps, small});
