@@ -4,7 +4,7 @@ band's colour, one for readings without a value in grey, one drawing the track a
 each reading is drawn in the colour of its style in the KMZ; and that a map of the layer shows
 the bands' colours and the track's.
 
-Usage: qgisstylecheck.py GEOJSON DOC_KML PNG"""
+Usage: qgisstylecheck.py GEOJSON DOC_KML PNG (the map; beside it the zoomed one and the track's)"""
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -91,11 +91,11 @@ if readings != len(reading_styles):
 
 
 
-def render(extent, path):
-    """The colours of a map of the layer over `extent`, with their pixel counts."""
+def render(shown, extent, path):
+    """The colours of a map of the layer `shown` over `extent`, with their pixel counts."""
     settings = QgsMapSettings()
-    settings.setLayers([layer])
-    settings.setDestinationCrs(layer.crs())
+    settings.setLayers([shown])
+    settings.setDestinationCrs(shown.crs())
     settings.setExtent(extent)
     settings.setOutputSize(QSize(600, 600))
     image = QImage(settings.outputSize(), QImage.Format_ARGB32)
@@ -116,7 +116,7 @@ def render(extent, path):
 
 # The whole survey shows the colour of every band in use. Zoomed in, where the dots no longer
 # cover it, the track shows as well, beneath them.
-whole = render(layer.extent().buffered(0.001), png)
+whole = render(layer, layer.extent().buffered(0.001), png)
 in_use = set(reading_styles.values())
 missing = sorted(in_use - set(whole))
 print(f"whole map: {len(whole)} colours; of the {len(in_use)} reading colours missing: "
@@ -126,11 +126,20 @@ if missing:
 # Around the first reading, a fiftieth of the survey wide.
 first = next(f for f in layer.getFeatures() if f.geometry().type() == 0).geometry().asPoint()
 half = max(layer.extent().width(), layer.extent().height()) / 100
-zoomed = render(QgsRectangle(first.x() - half, first.y() - half, first.x() + half, first.y() + half),
+zoomed = render(layer, QgsRectangle(first.x() - half, first.y() - half, first.x() + half, first.y() + half),
                 png.replace(".png", "-zoomed.png"))
 print(f"zoomed map: {zoomed.get(track_colour, 0)} pixels of the track's colour")
 if zoomed.get(track_colour, 0) == 0:
     fail("the zoomed map shows no track")
+# Where QGIS offers the file's points and lines as two layers, the lines take the style too.
+lines = QgsVectorLayer(geojson + "|geometrytype=LineString25D", "track", "ogr")
+if not lines.isValid() or lines.renderer().type() != "graduatedSymbol":
+    fail("the track's own layer does not take the style")
+else:
+    track_map = render(lines, lines.extent(), png.replace(".png", "-track.png"))
+    print(f"the track's own layer: {track_map.get(track_colour, 0)} pixels of its colour")
+    if track_map.get(track_colour, 0) == 0:
+        fail("the track's own layer draws no track")
 if len(failures) > 10:
     print(f"... {len(failures)} failures in all")
 sys.exit(1 if failures else 0)
