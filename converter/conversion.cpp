@@ -458,6 +458,18 @@ StepError Conversion::writeKmz()
     if (why && gis && !gis->errorString().isEmpty()) {
         return otherOutputsFailed();
     }
+    if (why && gis && !gis->committed().empty()) {
+        // Only the KMZ's own last step, its rename, failed after the files beside it had taken
+        // their places.
+        QStringList replaced;
+        for (const auto &file : gis->committed()) {
+            replaced.append(file.first);
+        }
+        return QStringLiteral("Writing the KMZ file %1 failed: %2. The old KMZ was left as it "
+                              "was, but %3 replaced the old files.")
+            .arg(shown(options.kmzPath), archive.errorString(),
+                 replaced.join(QStringLiteral(", ")));
+    }
     if (why) {
         return QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
                               "the free space and try again.")
