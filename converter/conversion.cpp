@@ -70,6 +70,8 @@ private:
     StepError writeEntries();
     StepError commitOutputs();
     StepError otherOutputsFailed() const;
+    QString replacedFiles() const;
+    void beginOtherOutputs();
     StepError writeReadings(KmlWriter &kml, const QStringList &fieldNames,
                             const QString &channelName);
     StepError addImage(const char *path, const QByteArray &png);
@@ -458,22 +460,16 @@ StepError Conversion::writeKmz()
     if (why && gis && !gis->errorString().isEmpty()) {
         return otherOutputsFailed();
     }
-    if (why && gis && !gis->committed().empty()) {
-        // Only the KMZ's own last step, its rename, failed after the files beside it had taken
-        // their places.
-        QStringList replaced;
-        for (const auto &file : gis->committed()) {
-            replaced.append(file.first);
-        }
-        return QStringLiteral("Writing the KMZ file %1 failed: %2. The old KMZ was left as it "
-                              "was, but %3 replaced the old files.")
-            .arg(shown(options.kmzPath), archive.errorString(),
-                 replaced.join(QStringLiteral(", ")));
-    }
     if (why) {
-        return QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
-                              "the free space and try again.")
-            .arg(shown(options.kmzPath), why->isEmpty() ? archive.errorString() : *why);
+        // Only the KMZ's own rename, its last step, can fail after the files beside it took
+        // their places.
+        const QString outcome =
+            replacedFiles().isEmpty()
+                ? QStringLiteral("Nothing was written; check the free space and try again.")
+                : QStringLiteral("The old KMZ was left as it was, but %1 replaced the old files.")
+                      .arg(replacedFiles());
+        return QStringLiteral("Writing the KMZ file %1 failed: %2. %3")
+            .arg(shown(options.kmzPath), why->isEmpty() ? archive.errorString() : *why, outcome);
     }
     report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
                     .arg(shown(options.kmzPath), groupedNumber(archive.size()),
@@ -500,17 +496,45 @@ StepError Conversion::commitOutputs()
 
 StepError Conversion::otherOutputsFailed() const
 {
-    QStringList replaced;
-    for (const auto &file : gis->committed()) {
-        replaced.append(file.first);
-    }
     return QStringLiteral("Writing %1 failed: %2. %3; check the free space and try again.")
         .arg(gis->failedPath(), gis->errorString(),
-             replaced.isEmpty()
+             replacedFiles().isEmpty()
                  ? QStringLiteral("Nothing was written")
                  : QStringLiteral("Only %1 replaced the old files; the KMZ and the others were "
                                   "left as they were")
-                       .arg(replaced.join(QStringLiteral(", "))));
+                       .arg(replacedFiles()));
+}
+
+// The files beside the KMZ that took their places before a failure, empty for none.
+QString Conversion::replacedFiles() const
+{
+    QStringList replaced;
+    for (const auto &file : gis ? gis->committed() : decltype(gis->committed())()) {
+        replaced.append(file.first);
+    }
+    return replaced.join(QStringLiteral(", "));
+}
+
+// Before the first reading: which columns the files give as numbers, and under which names.
+void Conversion::beginOtherOutputs()
+{
+    std::vector<bool> numeric;
+    for (const ChannelStats &stats : survey.channels) {
+        numeric.push_back(stats.holdsNumbersWherePlaced());
+    }
+    GisColumns columns = gisColumns(columnNames, numeric);
+    if (!columns.renamed.empty()) {
+        QStringList pairs;
+        for (const auto &[column, name] : columns.renamed) {
+            pairs.append(QStringLiteral("\"%1\" as \"%2\"").arg(column, name));
+        }
+        report.line(QStringLiteral("PX columns named as a field of the GeoJSON and CSV's own, or "
+                                   "as another column in another case, are there under other "
+                                   "names: %1")
+                        .arg(pairs.join(QStringLiteral(", "))));
+    }
+    gis->begin(
+        std::move(columns), [this](const QByteArray &field) { return px.number(field); }, bands);
 }
 
 // doc.kml, then its images. The error is the reason alone; writeKmz words it.
@@ -555,24 +579,7 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         return error;
     }
     if (gis) {
-        std::vector<bool> numeric;
-        for (const ChannelStats &stats : survey.channels) {
-            numeric.push_back(stats.holdsNumbersWherePlaced());
-        }
-        GisColumns columns = gisColumns(columnNames, numeric);
-        if (!columns.renamed.empty()) {
-            QStringList pairs;
-            for (const auto &[column, name] : columns.renamed) {
-                pairs.append(QStringLiteral("\"%1\" as \"%2\"").arg(column, name));
-            }
-            report.line(QStringLiteral("PX columns named as a field of the GeoJSON and CSV's "
-                                       "own, or as another column in another case, are there "
-                                       "under other names: %1")
-                            .arg(pairs.join(QStringLiteral(", "))));
-        }
-        gis->begin(
-            std::move(columns), [this](const QByteArray &field) { return px.number(field); },
-            bands);
+        beginOtherOutputs();
     }
     PxLog::Reading reading;
     while (px.next(reading)) {
