@@ -451,7 +451,7 @@ StepError Conversion::writeKmz()
 {
     report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
     StepError why = writeEntries();
-    if (!why && gis && !gis->prepare(track.points(), options.limits.maxGap, bands)) {
+    if (!why && gis && !gis->prepare(track.points(), options.limits.maxGap)) {
         return otherOutputsFailed();
     }
     if (!why) {

@@ -84,8 +84,9 @@ bool GisOutputs::open()
 }
 
 void GisOutputs::begin(GisColumns columnsOfLog, NumberReader numberOf,
-                       const std::optional<ColorBands> &bands)
+                       std::optional<ColorBands> bandsOfChannel)
 {
+    bands = std::move(bandsOfChannel);
     for (int band = 0; bands && band < bands->count(); ++band) {
         bandColors.push_back(hexColor(bands->color(band)));
     }
@@ -226,8 +227,7 @@ bool GisOutputs::writeWhole(Output *output, const QByteArray &bytes)
     return true;
 }
 
-bool GisOutputs::prepare(const std::vector<Fix> &fixes, TimeMs maxGap,
-                         const std::optional<ColorBands> &bands)
+bool GisOutputs::prepare(const std::vector<Fix> &fixes, TimeMs maxGap)
 {
     if (!finishWriting()) {
         cancel();

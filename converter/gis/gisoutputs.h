@@ -42,15 +42,15 @@ public:
 
     // Whether every file can be written; false with the reason, naming the file.
     bool open();
-    // Before the first reading: the columns, how their values are read as numbers, and the
-    // colour bands (empty when no column holds numbers).
-    void begin(GisColumns columns, NumberReader number, const std::optional<ColorBands> &bands);
+    // Before the first reading: the columns, how their values are read as numbers (called on
+    // the writing thread, beside the caller's), and the colour bands (empty when no column holds
+    // numbers).
+    void begin(GisColumns columns, NumberReader number, std::optional<ColorBands> bands);
     // `band` is -1 for a reading without a value of the colour channel.
     bool writeReading(TimeMs time, const Match &position, int band,
                       const QList<QByteArray> &values);
     // The track, the style and the CSV's descriptions written, and every file prepared.
-    bool prepare(const std::vector<Fix> &fixes, TimeMs maxGap,
-                 const std::optional<ColorBands> &bands);
+    bool prepare(const std::vector<Fix> &fixes, TimeMs maxGap);
     bool commit();
     // Drops every file not committed yet.
     void cancel();
@@ -106,6 +106,7 @@ private:
     std::unique_ptr<GeoJsonWriter> geoJsonWriter;
     GisColumns columns;
     NumberReader number;
+    std::optional<ColorBands> bands;
     std::vector<std::optional<double>> numbers;
     std::vector<QByteArray> bandColors; // "#rrggbb" of each band, then of no value
     Batch batch;
