@@ -84,9 +84,9 @@ bool GisOutputs::open()
 }
 
 void GisOutputs::begin(GisColumns columnsOfLog, NumberReader numberOf,
-                       std::optional<ColorBands> bandsOfChannel)
+                       const std::optional<ColorBands> &bandsOfChannel)
 {
-    bands = std::move(bandsOfChannel);
+    bands = bandsOfChannel;
     for (int band = 0; bands && band < bands->count(); ++band) {
         bandColors.push_back(hexColor(bands->color(band)));
     }

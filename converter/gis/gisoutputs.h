@@ -45,7 +45,7 @@ public:
     // Before the first reading: the columns, how their values are read as numbers (called on
     // the writing thread, beside the caller's), and the colour bands (empty when no column holds
     // numbers).
-    void begin(GisColumns columns, NumberReader number, std::optional<ColorBands> bands);
+    void begin(GisColumns columns, NumberReader number, const std::optional<ColorBands> &bands);
     // `band` is -1 for a reading without a value of the colour channel.
     bool writeReading(TimeMs time, const Match &position, int band,
                       const QList<QByteArray> &values);
