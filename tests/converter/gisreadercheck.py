@@ -161,6 +161,15 @@ for index, (k, g, c) in enumerate(zip(kmz, points, rows)):
                 gp.get(gis_name) is not None:
             fail(f"{where}, column {gis_name!r}: GDAL typed it otherwise than the file")
 
+# The CSV as an RFC 4180 reader other than GDAL reads it: the header's names whole, quotes and
+# all, and a row per reading.
+with open(raw_geojson[:-len(".geojson")] + ".csv", encoding="utf-8", newline="") as file:
+    table = list(csv.reader(file))
+if table[0] != ["time_utc", "latitude", "longitude", "altitude", "band"] + gis_names:
+    fail(f"the CSV's header as Python reads it: {table[0]}")
+if len(table) != len(points) + 1 or any(len(row) != len(table[0]) for row in table):
+    fail("the CSV's rows as Python reads them")
+
 for text in failures[:20]:
     print("FAIL:", text)
 if failures:
