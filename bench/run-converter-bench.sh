@@ -8,7 +8,10 @@
 # Wall time and peak memory come from /usr/bin/time; each figure is the median of RUNS runs.
 # Last comes a long survey (1,000,000 fixes with a reading every second), where deflating the
 # KMZ dominates: ours beside GPSBabel + zip, and beside gzip -6 and pigz -6 -p 2 compressing
-# our own doc.kml, the single-core and the two-core limit.
+# our own doc.kml, the single-core and the two-core limit. The long survey is also converted with
+# also=geojson,csv, beside the KMZ alone (goal: at most 1.5x its time and 64 MB); with GDAL=1,
+# GDAL's ogrinfo then opens its GeoJSON, CSV and KMZ, for their summary (-so) and a full read of
+# every feature, each under a limit of 6 GB and 15 minutes.
 # Usage: bench/run-converter-bench.sh [RUNS] [SIZES...]
 #   (needs gpsbabel, time, zip, gzip, pigz: apt-get install gpsbabel time zip pigz)
 # FORMATS="nmea gpx" restricts the formats (GPSBabel's names: nmea gpx gtrnctr garmin_fit);
@@ -94,6 +97,8 @@ if [ "${SURVEY:-1}" != 0 ]; then
     echo "Long survey: $survey fixes, a reading every second (load before: $(cut -d' ' -f1-3 /proc/loadavg))"
     build-bench/bench/bench_make_logs "$survey" "$work/gps.txt" "$work/px.txt" 1
     read -r ours_s ours_kb < <(measure "$converter" "$work/out.kmz" "$work/gps.txt" "$work/px.txt")
+    read -r also_s also_kb < <(measure "$converter" --also=geojson,csv "$work/also.kmz" \
+        "$work/gps.txt" "$work/px.txt")
     unzip -p "$work/out.kmz" doc.kml >"$work/doc.kml"
     read -r gzip_s gzip_kb < <(measure sh -c "gzip -6 -c '$work/doc.kml' >/dev/null")
     read -r pigz_s pigz_kb < <(measure sh -c "pigz -6 -p 2 -c '$work/doc.kml' >/dev/null")
@@ -111,4 +116,20 @@ if [ "${SURVEY:-1}" != 0 ]; then
     row "pigz -6 -p 2 of doc.kml" "$pigz_s" "$pigz_kb"
     echo "doc.kml: $(stat -c %s "$work/doc.kml") bytes; load after: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "goals: ours <= 1.0x gzip -6 and <= 1.5x pigz -6 -p 2, at most 64 MB; medians of $runs runs"
+    awk -v s="$also_s" -v k="$also_kb" -v o="$ours_s" 'BEGIN {
+        printf "ours, also=geojson,csv: %.2f s, %.1f MB, %.2fx the KMZ alone (goal: <= 1.5x, 64 MB)\n",
+            s, k / 1024, s / o }'
+    echo "beside it: $(stat -c '%n %s bytes' "$work"/also.geojson "$work"/also.csv | sed "s|$work/||g" | paste -sd ';' -)"
+    if [ "${GDAL:-0}" != 0 ]; then
+        command -v ogrinfo >/dev/null || { echo "missing: ogrinfo (apt-get install gdal-bin)"; exit 1; }
+        printf '%-24s | %-16s | %-16s\n' "GDAL's ogrinfo opens" "-al -so s / MB" "-al (all) s / MB"
+        printf '%s\n' "-------------------------|------------------|-----------------"
+        for file in also.geojson also.csv also.kmz; do
+            read -r so_s so_kb < <(measure prlimit --as=6000000000 timeout 900 ogrinfo -ro -al -so "$work/$file")
+            read -r all_s all_kb < <(measure prlimit --as=6000000000 timeout 900 ogrinfo -ro -al "$work/$file")
+            awk -v f="$file" -v a="$so_s" -v b="$so_kb" -v c="$all_s" -v d="$all_kb" 'BEGIN {
+                if (a == "-") { printf "%-24s | failed\n", f; exit }
+                printf "%-24s | %6.2f / %7.1f | %6.2f / %7.1f\n", f, a, b / 1024, c, d / 1024 }'
+        done
+    fi
 fi

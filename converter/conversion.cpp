@@ -2,6 +2,7 @@
 
 #include "colorbands.h"
 #include "diskfile.h"
+#include "gisoutputs.h"
 #include "gpslog.h"
 #include "inputfile.h"
 #include "kmlfieldnames.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -85,6 +87,7 @@ public:
 
 private:
     StepError checkPaths();
+    StepError checkOtherPaths();
     StepError gatherSettings();
     StepError openKmz();
     StepError readGps();
@@ -98,6 +101,10 @@ private:
     StepError writeKmz();
 
     StepError writeEntries();
+    StepError commitOutputs();
+    StepError otherOutputsFailed() const;
+    QString replacedFiles() const;
+    void beginOtherOutputs();
     StepError writeReadings(KmlWriter &kml, const QStringList &fieldNames,
                             const QString &channelName, QIODevice *alarmPlacemarks);
     StepError addImage(const char *path, const QByteArray &png);
@@ -150,6 +157,7 @@ private:
     std::optional<OverviewGrid> overview; // filled in as the readings are written
     // The bands of the readings along the track, gathered as they are written.
     std::optional<TrackBands> trackBands;
+    std::unique_ptr<GisOutputs> gis; // the files beside the KMZ, when any are asked for
 };
 
 Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &commandLine,
@@ -165,10 +173,10 @@ Conversion::Conversion(const ConversionPaths &paths, const QList<SettingEntry> &
 StepError Conversion::run()
 {
     for (const auto step :
-         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::openKmz,
-          &Conversion::readGps, &Conversion::surveyReadings, &Conversion::checkPlaced,
-          &Conversion::chooseChannel, &Conversion::chooseColors, &Conversion::summarise,
-          &Conversion::chooseOverview, &Conversion::writeKmz}) {
+         {&Conversion::checkPaths, &Conversion::gatherSettings, &Conversion::checkOtherPaths,
+          &Conversion::openKmz, &Conversion::readGps, &Conversion::surveyReadings,
+          &Conversion::checkPlaced, &Conversion::chooseChannel, &Conversion::chooseColors,
+          &Conversion::summarise, &Conversion::chooseOverview, &Conversion::writeKmz}) {
         if (StepError error = (this->*step)()) {
             return error;
         }
@@ -202,6 +210,31 @@ StepError Conversion::checkPaths()
         return QStringLiteral("The KMZ file %1 is the converter's settings file; writing it "
                               "would destroy the settings. Choose another output file.")
             .arg(shown(options.kmzPath));
+    }
+    return std::nullopt;
+}
+
+// The files beside the KMZ share its name, which a log may have too: survey.kmz beside the PX
+// log survey.csv.
+StepError Conversion::checkOtherPaths()
+{
+    const QStringList paths =
+        GisOutputs::paths(options.kmzPath, options.also.geoJson, options.also.csv);
+    for (const QString &path : paths) {
+        const DiskFile file = diskFile(path);
+        if (file.kind == DiskFile::Kind::Other) {
+            return QStringLiteral("The file %1 that also= asks for %2. Choose another KMZ name.")
+                .arg(shown(path), notRegularFileText());
+        }
+        for (const QString &input : {options.gpsPath, options.pxPath, settingsFilePath()}) {
+            if (file.isSameFileAs(diskFile(input))) {
+                return QStringLiteral("The file %1 that also= asks for beside the KMZ is %2; "
+                                      "writing it would destroy it. Choose another KMZ name.")
+                    .arg(shown(path), input == settingsFilePath()
+                                          ? QStringLiteral("the converter's settings file")
+                                          : QStringLiteral("one of the input logs"));
+            }
+        }
     }
     return std::nullopt;
 }
@@ -255,7 +288,16 @@ StepError Conversion::gatherSettings()
 StepError Conversion::openKmz()
 {
     if (archive.open()) {
-        return std::nullopt;
+        if (!options.also.any()) {
+            return std::nullopt;
+        }
+        gis = std::make_unique<GisOutputs>(options.kmzPath, options.also.geoJson, options.also.csv);
+        if (gis->open()) {
+            return std::nullopt;
+        }
+        return QStringLiteral("The file %1 cannot be written: %2. Choose a KMZ in a folder you "
+                              "can write to.")
+            .arg(gis->failedPath(), gis->errorString());
     }
     if (archive.targetInUse()) {
         return kmzInUseMessage(options.kmzPath);
@@ -576,24 +618,96 @@ StepError Conversion::writeKmz()
 {
     report.line(QStringLiteral("Writing %1").arg(shown(options.kmzPath)));
     StepError why = writeEntries();
-    if (!why && !archive.commit()) {
-        why = QString(); // the archive's own reason
+    if (!why && gis && !gis->prepare(track.points(), options.limits.maxGap)) {
+        return otherOutputsFailed();
+    }
+    if (!why) {
+        why = commitOutputs();
+    }
+    if (why && gis && !gis->errorString().isEmpty()) {
+        return otherOutputsFailed();
     }
     if (why && archive.targetInUse()) {
         return kmzInUseMessage(options.kmzPath);
     }
     if (why) {
-        return QStringLiteral("Writing the KMZ file %1 failed: %2. Nothing was written; check "
-                              "the free space and try again.")
-            .arg(shown(options.kmzPath), why->isEmpty() ? archive.errorString() : *why);
+        // Only the KMZ's own rename, its last step, can fail after the files beside it took
+        // their places.
+        const QString outcome =
+            replacedFiles().isEmpty()
+                ? QStringLiteral("Nothing was written; check the free space and try again.")
+                : QStringLiteral("The old KMZ was left as it was, but %1 replaced the old files.")
+                      .arg(replacedFiles());
+        return QStringLiteral("Writing the KMZ file %1 failed: %2. %3")
+            .arg(shown(options.kmzPath), why->isEmpty() ? archive.errorString() : *why, outcome);
     }
     report.line(QStringLiteral("Wrote %1 (%2 bytes): a track of %3 fixes and %4 readings")
                     .arg(shown(options.kmzPath), groupedNumber(archive.size()),
                          groupedNumber(qint64(track.size())), groupedNumber(survey.matched)));
+    for (const auto &[path, size] : gis ? gis->committed() : decltype(gis->committed())()) {
+        report.line(QStringLiteral("Wrote %1 (%2 bytes)").arg(path, groupedNumber(size)));
+    }
     if (const QString warning = readerLimitsWarning(survey.matched); !warning.isEmpty()) {
         report.line(warning);
     }
     return std::nullopt;
+}
+
+// Every file is on the disk before the first replaces an old one, so that a full disk leaves
+// them all as they were; then the files beside the KMZ take their places, and the KMZ last.
+// The error is the archive's reason alone (empty: its own), as writeEntries gives it.
+StepError Conversion::commitOutputs()
+{
+    if (!archive.prepareCommit()) {
+        return QString();
+    }
+    if (gis && !gis->commit()) {
+        return otherOutputsFailed();
+    }
+    return archive.commit() ? std::nullopt : StepError(QString());
+}
+
+StepError Conversion::otherOutputsFailed() const
+{
+    return QStringLiteral("Writing %1 failed: %2. %3; check the free space and try again.")
+        .arg(gis->failedPath(), gis->errorString(),
+             replacedFiles().isEmpty()
+                 ? QStringLiteral("Nothing was written")
+                 : QStringLiteral("Only %1 replaced the old files; the KMZ and the others were "
+                                  "left as they were")
+                       .arg(replacedFiles()));
+}
+
+// The files beside the KMZ that took their places before a failure, empty for none.
+QString Conversion::replacedFiles() const
+{
+    QStringList replaced;
+    for (const auto &file : gis ? gis->committed() : decltype(gis->committed())()) {
+        replaced.append(file.first);
+    }
+    return replaced.join(QStringLiteral(", "));
+}
+
+// Before the first reading: which columns the files give as numbers, and under which names.
+void Conversion::beginOtherOutputs()
+{
+    std::vector<bool> numeric;
+    for (const ChannelStats &stats : survey.channels) {
+        numeric.push_back(stats.holdsNumbersWherePlaced());
+    }
+    GisColumns columns = gisColumns(columnNames, numeric);
+    if (!columns.renamed.empty()) {
+        QStringList pairs;
+        for (const auto &[column, name] : columns.renamed) {
+            pairs.append(QStringLiteral("\"%1\" as \"%2\"").arg(column, name));
+        }
+        report.line(QStringLiteral("PX columns named as a field of the GeoJSON and CSV's own, or "
+                                   "as another column in another case, are there under other "
+                                   "names: %1")
+                        .arg(pairs.join(QStringLiteral(", "))));
+    }
+    gis->begin(
+        std::move(columns), [this](const QByteArray &field) { return px.number(field); }, bands);
 }
 
 // doc.kml, then its images. The error is the reason alone; writeKmz words it.
@@ -693,6 +807,9 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
     alarmKml.setSchemaId(alarmSchemaId);
     alarmKml.setReadingFields(fieldNames, numericColumns());
     const QString unit = channelUnit();
+    if (gis) {
+        beginOtherOutputs();
+    }
     PxLog::Reading reading;
     while (px.next(reading)) {
         const Match match = matchTime(track.points(), reading.time, options.limits);
@@ -722,6 +839,9 @@ StepError Conversion::writeReadings(KmlWriter &kml, const QStringList &fieldName
         }
         if (alarmKml.hasError()) {
             return alarmPlacemarks->errorString();
+        }
+        if (gis && !gis->writeReading(reading.time, match, band, reading.fields)) {
+            return gis->errorString();
         }
         if (reading.lineNumber % progressEvery == 0) {
             report.progress(QStringLiteral("Writing the KMZ"), px.percentRead());

@@ -54,6 +54,8 @@ void PxSurvey::add(const PxLog::Reading &reading, const Match &match, const PxLo
         if (!value) {
             if (isMissingValueMark({field.constData(), std::size_t(field.size())})) {
                 ++stats.missing;
+            } else if (placed) {
+                ++stats.placedText;
             }
             continue;
         }

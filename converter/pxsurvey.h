@@ -31,6 +31,7 @@ struct ChannelStats {
     // value too).
     qint64 placedNumbers = 0;
     qint64 placedOthers = 0;
+    qint64 placedText = 0; // of the others, those that are no mark of a missing value either
     double sum = 0;
     double sumError = 0;   // what the sum lost to rounding, added back for the mean
     PlacedReading lowest;  // the first of the lowest
@@ -44,6 +45,10 @@ struct ChannelStats {
     // a value holds a number. A mark such as "N/A" keeps the column text, since a reader that
     // takes the column for numbers would show it as nothing, or as 0.
     bool isNumberInEveryPlacedReading() const { return placedNumbers > 0 && placedOthers == 0; }
+    // Whether the column holds a number in every placed reading that has a value at all (the
+    // others empty or a mark of a missing value), and in one at least: the GeoJSON and CSV give
+    // such a column as numbers, a missing value as null, and any other as text.
+    bool holdsNumbersWherePlaced() const { return placedNumbers > 0 && placedText == 0; }
 };
 
 // What the first pass over the PX log learnt.

@@ -22,7 +22,10 @@
 #   --fresh-root  what builds fresh Debian 12 roots and drives the window in them, on this
 #                 machine; inside the roots only the README's own commands install anything
 #                 (scripts/check-fresh-machine.sh)
-#   --ci          all of the above, what .ci/run needs
+#   --qgis        QGIS's Python API (python3-qgis), with which the test geojson_style_in_qgis opens
+#                 the GeoJSON and its style headless; not part of --ci, as it brings some 200
+#                 packages and 470 MB to download: without it that test is skipped
+#   --ci          all of the above but --qgis, what .ci/run needs
 set -euo pipefail
 
 packages=(
@@ -74,10 +77,13 @@ for option in "${options[@]}"; do
     --fresh-root)
         packages+=(mmdebstrap xvfb xdotool unzip)
         ;;
+    --qgis)
+        packages+=(python3-qgis)
+        ;;
     --ci) ;;
     *)
         echo "Unknown option $option (--tests, --style, --windows, --source, --fuzz, --package," \
-            "--fresh-root, --ci)" >&2
+            "--fresh-root, --qgis, --ci)" >&2
         exit 2
         ;;
     esac

@@ -220,8 +220,11 @@ bool KmzWriter::endEntry()
     return true;
 }
 
-bool KmzWriter::commit()
+bool KmzWriter::prepareCommit()
 {
+    if (zip == nullptr) {
+        return prepared;
+    }
     if (!endEntry()) {
         return false;
     }
@@ -229,6 +232,19 @@ bool KmzWriter::commit()
     zip = nullptr;
     if (closed != ZIP_OK || file.error() != QFileDevice::NoError) {
         error = fileFailure(QStringLiteral("the archive could not be finished"));
+        return false;
+    }
+    if (!file.prepareCommit()) {
+        error = fileFailure(file.errorString());
+        return false;
+    }
+    prepared = true;
+    return true;
+}
+
+bool KmzWriter::commit()
+{
+    if (!prepareCommit()) {
         return false;
     }
     if (!file.commit()) {

@@ -22,6 +22,9 @@ public:
     // Starts an entry; what is written to entry() goes into it until the next call or commit.
     bool beginEntry(const QString &name, bool compress);
     QIODevice &entry();
+    // Finishes the archive and prepares its file (see PartialFile::prepareCommit); commit()
+    // does it when it was not done.
+    bool prepareCommit();
     bool commit();
 
     // The reason for the last failure, in a few words without a full stop, to go inside a
@@ -67,6 +70,7 @@ private:
     void *zip = nullptr;
     std::unique_ptr<EntryDevice> device;
     bool entryOpen = false;
+    bool prepared = false;
     QString error;
 };
 

@@ -67,16 +67,19 @@ QString finalTarget(const QString &path)
 
 #ifdef Q_OS_UNIX
 
-// The one named partial file of this process, for the signal handler. Only one is written at a
-// time.
-std::array<char, 4096> namedPartial{};
-std::atomic<bool> hasNamedPartial{false};
+// The named partial files of this process, for the signal handler: a conversion writes a few
+// outputs side by side. A slot holds a path while its flag is set.
+constexpr std::size_t namedPartialSlots = 8;
+std::array<std::array<char, 4096>, namedPartialSlots> namedPartials{};
+std::array<std::atomic<bool>, namedPartialSlots> slotInUse{};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void removePartialAndStop(int signalNumber)
 {
-    if (hasNamedPartial.load()) {
-        ::unlink(namedPartial.data());
+    for (std::size_t slot = 0; slot < namedPartialSlots; ++slot) {
+        if (slotInUse[slot].load()) {
+            ::unlink(namedPartials[slot].data());
+        }
     }
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
@@ -98,19 +101,29 @@ void catchStopSignals()
     }
 }
 
-void rememberPartial(const QByteArray &path)
+// The slot of `path` from now on, or -1 when it is too long or every slot is taken; such a file
+// is then left to the next run's removal of leftovers.
+int rememberPartial(const QByteArray &path)
 {
-    if (std::size_t(path.size()) < namedPartial.size()) {
-        catchStopSignals();
-        hasNamedPartial.store(false);
-        std::memcpy(namedPartial.data(), path.constData(), std::size_t(path.size()) + 1);
-        hasNamedPartial.store(true);
+    if (std::size_t(path.size()) >= namedPartials[0].size()) {
+        return -1;
     }
+    catchStopSignals();
+    for (std::size_t slot = 0; slot < namedPartialSlots; ++slot) {
+        if (!slotInUse[slot].load()) {
+            std::memcpy(namedPartials[slot].data(), path.constData(), std::size_t(path.size()) + 1);
+            slotInUse[slot].store(true);
+            return int(slot);
+        }
+    }
+    return -1;
 }
 
-void forgetPartial()
+void forgetPartial(int slot)
 {
-    hasNamedPartial.store(false);
+    if (slot >= 0) {
+        slotInUse[std::size_t(slot)].store(false);
+    }
 }
 
 #endif
@@ -214,7 +227,7 @@ bool PartialFile::openNamed(int permissions)
             ::open(bytes.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode_t(0666));
         if (fd >= 0) {
             partial = candidate;
-            rememberPartial(bytes);
+            signalSlot = rememberPartial(bytes);
             return adopt(*this, fd, permissions);
         }
         if (errno != EEXIST) {
@@ -243,7 +256,7 @@ bool PartialFile::nameUnnamed()
 #endif
         if (linked == 0) {
             partial = candidate;
-            rememberPartial(bytes);
+            signalSlot = rememberPartial(bytes);
             return true;
         }
         if (errno != EEXIST) {
@@ -255,8 +268,11 @@ bool PartialFile::nameUnnamed()
     return false;
 }
 
-bool PartialFile::commit()
+bool PartialFile::prepareCommit()
 {
+    if (prepared) {
+        return true;
+    }
     if (!isOpen() || error() != NoError) {
         cancelWriting();
         return false;
@@ -273,14 +289,25 @@ bool PartialFile::commit()
         cancelWriting();
         return false;
     }
+    prepared = true;
+    return true;
+}
+
+bool PartialFile::commit()
+{
+    if (!prepareCommit()) {
+        return false;
+    }
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) !=
         0) {
         fail(qt_error_string(errno));
         cancelWriting();
         return false;
     }
-    forgetPartial();
+    forgetPartial(signalSlot);
+    signalSlot = -1;
     partial.clear();
+    prepared = false;
     QFile::close();
     return true;
 }
@@ -289,9 +316,11 @@ void PartialFile::cancelWriting()
 {
     if (!partial.isEmpty()) {
         ::unlink(QFile::encodeName(partial).constData());
-        forgetPartial();
+        forgetPartial(signalSlot);
+        signalSlot = -1;
         partial.clear();
     }
+    prepared = false;
     if (isOpen()) {
         QFile::close();
     }
@@ -411,8 +440,11 @@ bool PartialFile::open(OpenMode /*mode*/)
     return false;
 }
 
-bool PartialFile::commit()
+bool PartialFile::prepareCommit()
 {
+    if (prepared) {
+        return true;
+    }
     if (!isOpen() || error() != NoError) {
         cancelWriting();
         return false;
@@ -423,12 +455,22 @@ bool PartialFile::commit()
         cancelWriting();
         return false;
     }
+    prepared = true;
+    return true;
+}
+
+bool PartialFile::commit()
+{
+    if (!prepareCommit()) {
+        return false;
+    }
     // From here on a run killed leaves the file under its own name, for the next run to remove.
-    if (!markForDeletion(osHandle, false)) {
+    if (!markForDeletion(reinterpret_cast<HANDLE>(_get_osfhandle(handle())), false)) {
         fail(qt_error_string(int(GetLastError())));
         cancelWriting();
         return false;
     }
+    prepared = false;
     QFile::close();
     if (!MoveFileExW(nativePath(partial).c_str(), nativePath(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -455,6 +497,7 @@ void PartialFile::cancelWriting()
         QFile::remove(partial);
         partial.clear();
     }
+    prepared = false;
 }
 
 // A file that another run still writes cannot be removed: it is open without delete sharing.

@@ -29,7 +29,11 @@ public:
     // the call that wrote. An existing target lends the new file its permissions; a link at the
     // target's path is followed and the file it leads to replaced, the link kept.
     bool open(OpenMode mode) override;
-    // Writes everything to the disk and puts the file in the target's place.
+    // Writes everything to the disk and gives the file its name beside the target, everything
+    // of commit() that may fail for want of room; the target stays as it was. Files that
+    // replace their targets together are all prepared before the first is committed.
+    bool prepareCommit();
+    // Prepares, when that was not done, and puts the file in the target's place.
     bool commit();
     // Drops what was written; the target stays as it was.
     void cancelWriting();
@@ -59,6 +63,8 @@ private:
     QString partial;
     Naming naming;
     bool inUse = false;
+    bool prepared = false;
+    int signalSlot = -1; // where the signal handler finds the name, -1 for nowhere
 };
 
 #endif

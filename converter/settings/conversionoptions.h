@@ -20,6 +20,13 @@ struct ConversionPaths {
 
 // Whether the KMZ gets the folder "Overview": `Auto` gives it to large surveys.
 enum class OverviewChoice { Auto, On, Off };
+// The files written beside the KMZ, under its name, besides the KMZ itself.
+struct OtherOutputs {
+    bool geoJson = false; // NAME.geojson, with its QGIS style NAME.qml
+    bool csv = false;     // NAME.csv, with NAME.csvt and NAME.prj for GDAL
+
+    bool any() const { return geoJson || csv; }
+};
 
 struct ConversionOptions {
     QString kmzPath;
@@ -40,6 +47,7 @@ struct ConversionOptions {
     std::optional<double> alarm;
     QString alarmText;
     OverviewChoice overview = OverviewChoice::Auto;
+    OtherOutputs also;
     // Where each setting that is not left at its default came from, by name.
     QMap<QString, SettingSource> sources;
 

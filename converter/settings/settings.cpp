@@ -426,6 +426,38 @@ const std::vector<Setting> &settings()
              }
              return QStringLiteral("auto");
          }},
+        {QStringLiteral("also"), QStringLiteral("geojson,csv"),
+         QStringLiteral("Files to write beside the KMZ, under its name: geojson (NAME.geojson "
+                        "and its QGIS style NAME.qml), csv (NAME.csv, with NAME.csvt and "
+                        "NAME.prj for GDAL), both as geojson,csv, or none (the default)."),
+         QStringLiteral("geojson, csv, both as geojson,csv, or none"),
+         QStringLiteral("also writing"),
+         [](const QString &value, ConversionOptions &options) {
+             OtherOutputs also;
+             const QStringList words = value.split(QLatin1Char(','));
+             for (const QString &word : words) {
+                 const QString name = word.trimmed().toLower();
+                 if (name == QLatin1String("geojson")) {
+                     also.geoJson = true;
+                 } else if (name == QLatin1String("csv")) {
+                     also.csv = true;
+                 } else if (name != QLatin1String("none") || words.size() > 1) {
+                     return false;
+                 }
+             }
+             options.also = also;
+             return true;
+         },
+         [](const ConversionOptions &options) {
+             QStringList names;
+             if (options.also.geoJson) {
+                 names.append(QStringLiteral("geojson"));
+             }
+             if (options.also.csv) {
+                 names.append(QStringLiteral("csv"));
+             }
+             return names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1Char(','));
+         }},
     };
     return table;
 }

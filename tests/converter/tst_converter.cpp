@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -270,6 +273,9 @@ private slots:
     void tenThousandColumns();
     void fullDiskKeepsTheOldKmz_data();
     void fullDiskKeepsTheOldKmz();
+    void gisFilesBesideTheKmz();
+    void gisFilesReplaceTheOldOnlyAllTogether_data();
+    void gisFilesReplaceTheOldOnlyAllTogether();
     void outputThatMustNotBeReplaced_data();
     void outputThatMustNotBeReplaced();
     void interruptedRunsLeaveNothing_data();
@@ -1376,6 +1382,114 @@ void ConverterTest::fullDiskKeepsTheOldKmz()
 #endif
 }
 
+// also=geojson,csv: the files under the KMZ's name, each named in the report, the GeoJSON a
+// reading a Point feature and the track after them.
+void ConverterTest::gisFilesBesideTheKmz()
+{
+    QTemporaryDir dir;
+    const QString kmz = dir.filePath(QStringLiteral("drive.KMZ"));
+    const Run run = runConverter({QStringLiteral("--also=geojson,csv"), kmz,
+                                  QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"),
+                                  QStringLiteral(EXAMPLES_DIR "/drive-px.txt")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    for (const char *suffix : {"geojson", "qml", "csv", "csvt", "prj"}) {
+        const QString path = dir.filePath(QStringLiteral("drive.") + QLatin1String(suffix));
+        QVERIFY2(
+            run.output.contains(QStringLiteral("Wrote %1 (").arg(QDir::toNativeSeparators(path))),
+            qPrintable(run.output));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 6);
+
+    QJsonParseError error{};
+    const QJsonDocument geojson =
+        QJsonDocument::fromJson(readFile(dir.filePath(QStringLiteral("drive.geojson"))), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray features = geojson.object().value(QStringLiteral("features")).toArray();
+    QCOMPARE(features.size(), 361);
+    const QJsonObject first = features.first().toObject();
+    QCOMPARE(first.value(QStringLiteral("geometry")).toObject().value(QStringLiteral("type")),
+             QJsonValue(QStringLiteral("Point")));
+    const QJsonObject properties = first.value(QStringLiteral("properties")).toObject();
+    QCOMPARE(properties.value(QStringLiteral("time_utc")),
+             QJsonValue(QStringLiteral("2026-06-03T08:00:00Z")));
+    QCOMPARE(properties.value(QStringLiteral("signal_mV")), QJsonValue(120));
+    QCOMPARE(properties.value(QStringLiteral("time")),
+             QJsonValue(QStringLiteral("2026-06-03 10:00:00")));
+    QCOMPARE(features.last()
+                 .toObject()
+                 .value(QStringLiteral("geometry"))
+                 .toObject()
+                 .value(QStringLiteral("type")),
+             QJsonValue(QStringLiteral("MultiLineString")));
+
+    const QList<QByteArray> rows = readFile(dir.filePath(QStringLiteral("drive.csv"))).split('\n');
+    QCOMPARE(
+        rows.first(),
+        QByteArray("time_utc,latitude,longitude,altitude,band,time,signal_mV,temperature_C\r"));
+    QCOMPARE(rows.size(), 362); // the header, 360 readings and the empty text after the last
+}
+
+// Every file of a run is written whole before the first replaces an old one: a full disk, or a
+// file beside the KMZ that must not be replaced, leaves every old file as it was and no
+// partial one behind.
+void ConverterTest::gisFilesReplaceTheOldOnlyAllTogether_data()
+{
+    QTest::addColumn<QString>("also");
+    QTest::addColumn<int>("fileSizeLimitKb");
+    QTest::addColumn<QString>("pxName");
+    QTest::addColumn<QString>("message");
+
+    // The example's KMZ takes some 53 KB, its GeoJSON 139 KB and its CSV 30 KB; the shell's
+    // limit counts blocks of 512 bytes.
+    QTest::newRow("the GeoJSON too large for the disk")
+        << "geojson,csv" << 150 << "px.txt"
+        << "Error: Writing <dir>/drive.geojson failed: File too large. Nothing was written";
+    QTest::newRow("the KMZ too large, the CSV not")
+        << "csv" << 36 << "px.txt"
+        << "Error: Writing the KMZ file <dir>/drive.kmz failed: File too large. Nothing was "
+           "written";
+    QTest::newRow("the CSV would be the PX log")
+        << "csv" << 0 << "drive.csv"
+        << "Error: The file <dir>/drive.csv that also= asks for beside the KMZ is one of the "
+           "input logs; writing it would destroy it.";
+}
+
+void ConverterTest::gisFilesReplaceTheOldOnlyAllTogether()
+{
+#ifdef PENDRIX_WITHOUT_FILE_SIZE_LIMIT
+    QSKIP("The full disk is a file-size limit set by a Linux shell.");
+#else
+    QFETCH(QString, also);
+    QFETCH(int, fileSizeLimitKb);
+    QFETCH(QString, pxName);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString px = dir.filePath(pxName);
+    QVERIFY(writeFile(px, readFile(QStringLiteral(EXAMPLES_DIR "/drive-px.txt"))));
+    for (const char *suffix : {"kmz", "geojson", "qml", "csv", "csvt", "prj"}) {
+        const QString path = dir.filePath(QStringLiteral("drive.") + QLatin1String(suffix));
+        if (path != px) {
+            QVERIFY(writeFile(path, QByteArray("earlier ") + suffix));
+        }
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const Run run =
+        runConverter({QStringLiteral("--also=") + also, dir.filePath(QStringLiteral("drive.kmz")),
+                      QStringLiteral(EXAMPLES_DIR "/drive-gps.txt"), px},
+                     QString(), fileSizeLimitKb);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains(
+                 message.replace(QStringLiteral("<dir>"), QDir::toNativeSeparators(dir.path()))),
+             qPrintable(run.output));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    for (const char *suffix : {"kmz", "geojson", "qml", "csv", "csvt", "prj"}) {
+        const QString path = dir.filePath(QStringLiteral("drive.") + QLatin1String(suffix));
+        QCOMPARE(readFile(path), path == px ? readFile(QStringLiteral(EXAMPLES_DIR "/drive-px.txt"))
+                                            : QByteArray("earlier ") + suffix);
+    }
+#endif
+}
+
 // The KMZ replaces whatever is at its path, so the path must not lead to a file that is not
 // the user's output: an input log or the settings file under any name, or something that is
 // not a file at all.
@@ -1477,15 +1591,20 @@ void ConverterTest::outputThatMustNotBeReplaced()
 void ConverterTest::interruptedRunsLeaveNothing_data()
 {
     QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("gisFiles"); // also=geojson,csv: five files more, written at once
 #ifdef Q_OS_UNIX
-    QTest::newRow("Ctrl+C") << SIGINT;
-    QTest::newRow("kill") << SIGTERM;
+    QTest::newRow("Ctrl+C") << SIGINT << false;
+    QTest::newRow("kill") << SIGTERM << false;
     // The window's Abort: nothing can be done on the way out, so the next run into the folder
     // cleans up.
-    QTest::newRow("kill -9") << SIGKILL;
+    QTest::newRow("kill -9") << SIGKILL << false;
+    QTest::newRow("Ctrl+C, with the GIS files") << SIGINT << true;
+    QTest::newRow("kill, with the GIS files") << SIGTERM << true;
+    QTest::newRow("kill -9, with the GIS files") << SIGKILL << true;
 #else
-    // The window's Abort (TerminateProcess): the system removes the file marked for deletion.
-    QTest::newRow("killed") << 0;
+    // The window's Abort (TerminateProcess): the system removes the files marked for deletion.
+    QTest::newRow("killed") << 0 << false;
+    QTest::newRow("killed, with the GIS files") << 0 << true;
 #endif
 }
 
@@ -1494,6 +1613,7 @@ void ConverterTest::interruptedRunsLeaveNothing_data()
 void ConverterTest::interruptedRunsLeaveNothing()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, gisFiles);
     QTemporaryDir dir;
 #ifdef Q_OS_WIN
     // Every folder is one without unnamed files.
@@ -1539,13 +1659,16 @@ void ConverterTest::interruptedRunsLeaveNothing()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), emptyConfigHome());
     converter.setProcessEnvironment(environment);
-    converter.start(QStringLiteral(CONVERTER_EXE), {kmz, gps, px});
+    const QStringList also =
+        gisFiles ? QStringList{QStringLiteral("--also=geojson,csv")} : QStringList();
+    converter.start(QStringLiteral(CONVERTER_EXE), also + QStringList{kmz, gps, px});
     QByteArray output;
     while (!output.contains("\nWriting ") && converter.waitForReadyRead(30000 * slowdown)) {
         output += converter.readAllStandardOutput();
     }
     QVERIFY2(output.contains("\nWriting "), output.constData());
-    QCOMPARE(partialFiles().size(), 1);
+    const int written = gisFiles ? 6 : 1;
+    QCOMPARE(partialFiles().size(), written);
 #ifdef Q_OS_WIN
     Q_UNUSED(signalNumber)
     converter.kill();
@@ -1559,8 +1682,9 @@ void ConverterTest::interruptedRunsLeaveNothing()
 #ifdef Q_OS_UNIX
     if (signalNumber == SIGKILL) {
         const QStringList left = partialFiles();
-        QCOMPARE(left.size(), 1);
-        QVERIFY2(left[0].startsWith(QStringLiteral("out.kmz.PendrixToKMZ-")), qPrintable(left[0]));
+        QCOMPARE(left.size(), written);
+        QVERIFY2(left.filter(QStringLiteral("out.kmz.PendrixToKMZ-")).size() == 1,
+                 qPrintable(left.join(QLatin1Char(' '))));
         const QString small = dir.filePath(QStringLiteral("small.txt"));
         QVERIFY(writeFile(small, "time,cps\n2026-06-03T10:00:05Z,1\n"));
         const Run next = runConverter({stick + QStringLiteral("/other.kmz"), gps, small});

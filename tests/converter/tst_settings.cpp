@@ -225,6 +225,17 @@ std::vector<OptionCase> optionCases()
     row("overview auto", {"--overview= auto"}, "overview auto (command line)");
     row("overview neither", {"--overview=yes"}, "--overview takes on, off or auto.");
 
+    const QString alsoTakes =
+        QStringLiteral("--also takes geojson, csv, both as geojson,csv, or none.");
+    row("also GeoJSON", {"--also=geojson"}, "also writing geojson (command line)");
+    row("also both, in any case and order, with blanks", {"--also= CSV , GeoJSON"},
+        "also writing geojson,csv (command line)");
+    row("also none", {"--also=none"}, "also writing none (command line)");
+    row("also an unknown format", {"--also=shp"}, alsoTakes);
+    row("also none beside a format", {"--also=none,csv"}, alsoTakes);
+    row("also left empty", {"--also="}, alsoTakes);
+    row("also with an empty item", {"--also=csv,"}, alsoTakes);
+
     row("unknown option is a path", {"--fast"},
         "Expected three paths (KMZ, GPS log, PX log), got 4.");
     row("settings in the table's order", {"--palette=plasma", "--bands=4", "--time-offset=1"},

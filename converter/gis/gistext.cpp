@@ -1,0 +1,67 @@
+#include "gistext.h"
+
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+void appendFixedDecimal(QByteArray &out, qint64 value, int decimals)
+{
+    std::array<char, 32> text{};
+    auto at = text.size();
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    for (int digit = 0; digit < decimals; ++digit) {
+        text[--at] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    if (decimals > 0) {
+        text[--at] = '.';
+    }
+    do {
+        text[--at] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) {
+        text[--at] = '-';
+    }
+    out.append(text.data() + at, int(text.size() - at));
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    // Fixed notation reads best, up to where it grows longer than the exponent form by much.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
+    std::array<char, 400> text{};
+    const std::to_chars_result result =
+        plain
+            ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+            : std::to_chars(text.data(), text.data() + text.size(), value);
+    out.append(text.data(), int(result.ptr - text.data()));
+}
+
+void appendPosition(QByteArray &out, double latitude, double longitude, double altitude,
+                    char separator)
+{
+    appendFixedDecimal(out, std::llround(longitude * 1e7), 7);
+    out += separator;
+    appendFixedDecimal(out, std::llround(latitude * 1e7), 7);
+    if (!std::isnan(altitude) && std::fabs(altitude) < 1e12) {
+        out += separator;
+        appendFixedDecimal(out, std::llround(altitude * 10), 1);
+    }
+}
+
+QByteArray validUtf8(const QByteArray &text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) < 0x80; })) {
+        return text;
+    }
+    return QString::fromUtf8(text).toUtf8();
+}
+
+QByteArray hexColor(const QColor &color)
+{
+    return color.name(QColor::HexRgb).toLatin1();
+}
