@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package from a configured build folder, installs it on this machine and
 # checks the installed program: menu entry, AppStream data, the converter on the example logs,
 # and the window coming up under Xvfb, running Generate with the installed converter and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks the Windows installer the way a user meets it, under Wine (not a Windows machine): it
 # installs silently into Program Files with its Start-menu entry; the installed window comes up
 # under Xvfb with its fields filled from path.ini (the example logs, in a folder whose name is

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian 12 packages needed to build the program and its Debian package, when
 # missing, and with the options below those of the other checks too. Every script that needs a
 # package asks for it here, so that one place says what each check needs.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Packs the cross-built Windows programs of BUILD_DIR (scripts/build-windows.sh) into what a
 # Windows user downloads, both in BUILD_DIR:
 #   PendrixKMZGenerator-<version>-windows-x64.zip        both programs, README.txt, LICENSE.txt

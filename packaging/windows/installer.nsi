@@ -1,3 +1,5 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; The Windows installer: both programs into Program Files, a Start-menu entry with the program's
 ; icon, and an uninstaller (listed under Apps and Features). Built by scripts/package-windows.sh:
 ;   makensis -DVERSION=x.y.z -DSTAGE=folder-with-the-files -DICON=file.ico -DOUTFILE=setup.exe

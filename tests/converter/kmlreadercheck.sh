@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Opens KMZs made by the converter with GDAL's LIBKML driver, an independent KML reader and the
 # one QGIS opens KML through, and checks what it shows:
 #   - the example: the track and every reading; a symbol colour of its own for every band, dark

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
 #include "converterprocess.h"
 #include "gpslog.h"
