@@ -105,6 +105,10 @@ int main(int argc, char *argv[])
         return Converted;
     case CommandLine::Action::ShowVersion:
         report.line(QStringLiteral("PendrixToKMZ.exe %1").arg(QStringLiteral(PENDRIX_VERSION)));
+        report.line(QStringLiteral("Licence: GPL-3.0-or-later, the GNU General Public License "
+                                   "version 3 or later; there is NO WARRANTY."));
+        report.line(QStringLiteral("It uses Qt (LGPL-3.0), zlib and minizip (Zlib licence), whose "
+                                   "notices come with it."));
         return Converted;
     case CommandLine::Action::Fail:
         report.error(commandLine.error);
