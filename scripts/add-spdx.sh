@@ -3,14 +3,16 @@
 
 # Puts the licence line "SPDX-License-Identifier: GPL-3.0-or-later" at the head of every source
 # file of the checkout that lacks one, in the comment form of its language:
-#   C++ (.cpp .h), JavaScript (.js), resource scripts (.rc)     // SPDX-License-Identifier: ...
-#   CMake (CMakeLists.txt .cmake), shell (.sh), Python (.py),
-#   .ci/run and other scripts that start with "#!", the NSIS
-#   script (.nsi, as ";"), the desktop entry (.desktop)       # SPDX-License-Identifier: ...
-#   Qt Designer forms (.ui), resource lists (.qrc), XML (.xml.in) <!-- SPDX-License-Identifier: ... -->
-# after a "#!" line or an XML declaration or DOCTYPE line, which must stay first. Data is left
-# as it is: logs, fixtures and fuzzer seeds (examples/, tests/data/, tests/fuzz/corpus/), icons,
-# JSON and the tools' own settings files; the LICENSE file at the root covers them.
+#   //    C++ (.cpp .h), JavaScript (.js), Windows resource scripts (.rc)
+#   #     CMake (CMakeLists.txt .cmake), shell (.sh), Python (.py), the desktop entry (.desktop),
+#         and scripts without a suffix that start with "#!", such as .ci/run
+#   ;     the NSIS installer script (.nsi)
+#   <!--  Qt Designer forms (.ui), Qt resource lists (.qrc), XML templates (.xml.in)
+# after a "#!" line, an XML declaration or a DOCTYPE line, which must stay first. The AppStream
+# metadata (.metainfo.xml.in) gets CC0-1.0 instead, as its metadata_license says. Data is left as
+# it is: logs, fixtures and fuzzer seeds (examples/, tests/data/, tests/fuzz/corpus/), icons,
+# JSON, Markdown and the tools' own settings files, under the LICENSE at the root (the receiver
+# logs of tests/data/receivers under their COPYING).
 # A file that already names a licence in its first lines is left alone, so the script may run
 # again on a tree with new files. Files git ignores are skipped; new, untracked ones are not.
 # Usage: scripts/add-spdx.sh           adds the line where it is missing
@@ -37,6 +39,8 @@ comment_for() {
         echo "# SPDX-License-Identifier: $licence"
         ;;
     *.nsi) echo "; SPDX-License-Identifier: $licence" ;;
+    # AppStream asks for its metadata under a licence as free as CC0 (its metadata_license).
+    *.metainfo.xml.in) echo "<!-- SPDX-License-Identifier: CC0-1.0 -->" ;;
     *.ui | *.qrc | *.xml.in) echo "<!-- SPDX-License-Identifier: $licence -->" ;;
     *)
         # A script without a suffix, such as .ci/run.
