@@ -15,9 +15,11 @@ build=${1:-build}
 # with the text it refers to on this system, and each library the programs are linked with.
 check_copyright() {
     local file=$1
-    head -n 1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
-    grep -qx 'License: GPL-3+' "$file"
-    grep -q '/usr/share/common-licenses/GPL-3' "$file" && test -s /usr/share/common-licenses/GPL-3
+    head -n 1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        { echo "$file is not in Debian's machine-readable format" >&2; exit 1; }
+    grep -qx 'License: GPL-3+' "$file" && grep -q '/usr/share/common-licenses/GPL-3' "$file" &&
+        test -s /usr/share/common-licenses/GPL-3 ||
+        { echo "$file does not give the GPL-3+ with the text it refers to" >&2; exit 1; }
     for library in 'Qt 5' 'LGPL-3' 'zlib (zlib1g)' 'minizip (libminizip1)'; do
         grep -qF -- "$library" "$file" || { echo "$file does not name $library" >&2; exit 1; }
     done
