@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long Generate takes for a converter that floods its output, compared with a plain pipe
 // reader draining the same converter; how long the window's event loop stalls meanwhile; how soon
 // the pane paints after Details is pressed in the middle of the flood; and when the pane holds

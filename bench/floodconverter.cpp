@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A converter that only talks: writes N lines (default 200,000, about 10 MB) to standard
 // output, then exits 0. By default as fast as it can; with FLOOD_SPREAD_MS set, in even slices
 // spread over that many milliseconds.

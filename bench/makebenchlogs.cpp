@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes a GPS log of N fixes as NMEA 0183 (RMC, GGA and GSA each second, as receivers log
 // them) and a PX log with a reading every 10 seconds (or as given) over the same time, for the
 // converter benchmark. Usage: bench_make_logs N GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]

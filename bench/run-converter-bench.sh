@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Measures PendrixToKMZ.exe on generated logs (NMEA with RMC, GGA and GSA each second; a PX
 # reading every 10 seconds) at 10,000, 100,000 and 1,000,000 fixes. The same track is also
 # given as GPX, TCX and FIT, written by GPSBabel from the NMEA log. Each is measured against

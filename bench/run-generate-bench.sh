@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds an optimised tree and measures Generate against a converter that floods its output:
 # 200,000 lines as fast as it can and spread over 2 s, with the details pane collapsed, expanded,
 # and opened in the middle of the flood. Prints Markdown tables of medians of 5 runs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How fast the lean XML scanner reads a GPX or TCX file, apart from the rest of the conversion:
 // the file is read into memory once, then scanned RUNS times; prints the median.
 // Usage: bench_scan_xml gpx|tcx FILE [RUNS]

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix), against
 # the static Qt and the static zlib and minizip that scripts/build-windows.sh prepares.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "commandline.h"
 #include "consoleoutput.h"
 #include "conversion.h"
@@ -113,6 +115,10 @@ int main(int argc, char *argv[])
         return Converted;
     case CommandLine::Action::ShowVersion:
         report.line(QStringLiteral("PendrixToKMZ.exe %1").arg(QStringLiteral(PENDRIX_VERSION)));
+        report.line(QStringLiteral("Licence: GPL-3.0-or-later, the GNU General Public License "
+                                   "version 3 or later; there is NO WARRANTY."));
+        report.line(QStringLiteral("It uses Qt (LGPL-3.0), zlib and minizip (Zlib licence), whose "
+                                   "notices come with it."));
         return Converted;
     case CommandLine::Action::Fail:
         // The last line of a failed run is its error, with what to do.

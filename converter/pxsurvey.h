@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_PXSURVEY_H
 #define PENDRIX_PXSURVEY_H
 

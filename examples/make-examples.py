@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes the example pair: a half-hour drive logged by a GPS receiver (NMEA 0183, RMC and GGA
 once a second) and the PX log recorded during it (a reading every 5 seconds, two channels).
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Rebuilds the static Qt for 64-bit Windows that scripts/build-windows.sh uses, from Debian 12's
 # own source package qtbase-opensource-src with Debian's security patches (debian/patches/CVE-*,
 # in the order of debian/patches/series) and no other patch, with Debian's MinGW-w64. Installs it

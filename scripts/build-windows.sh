@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cross-builds the window and the converter for 64-bit Windows with Debian's MinGW-w64 and packs
 # what a Windows user downloads: PendrixKMZGenerator-<version>-windows-x64.zip and
 # PendrixKMZGenerator-<version>-windows-x64-setup.exe (NSIS), both in BUILD_DIR.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A check that needs no build, run by CI before one: every format named in the table of formats
 # in docs/converter.md is a name that the converter's sources hold (a string literal under
 # converter/, its %1-style arguments standing for any text), and no format is named twice. The

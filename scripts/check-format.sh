@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks that every C++ file of the checkout is formatted as .clang-format says. Needs no build,
 # so CI runs it first. Fails with the list of unformatted files.
 # Usage: scripts/check-format.sh   (after scripts/install-dependencies.sh --style)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Proves the README's commands on a machine that has nothing but Debian 12: builds a minimal
 # Debian 12 root, copies the committed tree into it and, as a user with sudo rights, runs the
 # README's two commands exactly as the README writes them (the start command until the window

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the converter on inputs too large for the test suite, made here at run time: KMZs whose
 # KML inflates to gigabytes, deep nesting, a GPX of 600 MB, a settings file of one 1 GiB line
 # and one of 1 GB of NUL bytes, FIFOs for every input, and UBX and FIT logs over 2 GiB. Each run is

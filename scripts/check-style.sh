@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks that every C++ file is formatted as .clang-format says (scripts/check-format.sh) and
 # that clang-tidy, with the checks of .clang-tidy, finds nothing in the files a build compiles
 # (scripts/check-tidy.sh). CI runs the two apart: the formatting first, before any build.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks that clang-tidy, with the checks of .clang-tidy, finds nothing in the files a build
 # compiles. Fails on any finding.
 # Usage: scripts/check-tidy.sh [BUILD_DIR]   (a configured build, for its compile_commands.json;

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks the Windows installer the way a user meets it, under Wine (not a Windows machine): it
-# installs silently into Program Files with its Start-menu entry; the installed window comes up
-# under Xvfb with its fields filled from path.ini (the example logs, in a folder whose name is
-# neither ASCII nor Latin-1, and paths written C:/-style and C:\-style); Generate runs the
-# installed converter beside it, "Process Complete" appears and the KMZ holds every reading; the
-# window closes through Exit; the uninstaller removes it all again.
+# installs silently into Program Files with its Start-menu entries (the program, the user
+# guide), the user guide, the licence, the third-party notices and the example logs, which the
+# zip carries too; the installed converter's --version names the licence; the installed window
+# comes up under Xvfb with its fields filled from path.ini (the example logs, in a folder whose
+# name is neither ASCII nor Latin-1, and paths written C:/-style and C:\-style); Generate runs
+# the installed converter beside it, "Process Complete" appears and the KMZ holds every reading;
+# the window closes through Exit; the uninstaller removes it all again. Then the installer is
+# clicked through, and its last page runs the program, in the user's folder.
 # Usage: scripts/check-windows.sh [BUILD_DIR]   (default build-windows, after build-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,11 +38,40 @@ wine "$installer" /S
 wineserver -w
 programs="$WINEPREFIX/drive_c/Program Files/Pendrix KMZ Generator"
 menu_entry="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pendrix KMZ Generator.lnk"
-for file in PendrixKMZGenerator.exe PendrixToKMZ.exe README.txt LICENSE.txt Uninstall.exe; do
+guide_entry="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pendrix KMZ Generator User Guide.lnk"
+for file in PendrixKMZGenerator.exe PendrixToKMZ.exe README.txt LICENSE.txt \
+    THIRD-PARTY-NOTICES.txt examples/drive-gps.txt examples/drive-px.txt Uninstall.exe; do
     test -f "$programs/$file" || { echo "not installed: $file" >&2; exit 1; }
 done
 test -f "$menu_entry" || { echo "no Start-menu entry" >&2; exit 1; }
-echo "installed: $(ls "$programs" | tr '\n' ' ')and the Start-menu entry"
+test -f "$guide_entry" || { echo "no Start-menu entry for the user guide" >&2; exit 1; }
+echo "installed: $(ls "$programs" | tr '\n' ' ')and the Start-menu entries"
+# The user guide, the licence and the notices, in the zip as in the installed folder.
+zip_file=${installer%-setup.exe}.zip
+zip_folder=$scratch/zip
+unzip -q "$zip_file" -d "$zip_folder"
+check_texts() {
+    local folder=$1
+    diff <(tr -d '\r' <"$folder/README.txt") docs/user-guide.md >/dev/null ||
+        { echo "$folder/README.txt is not the user guide" >&2; exit 1; }
+    diff <(tr -d '\r' <"$folder/LICENSE.txt") LICENSE >/dev/null ||
+        { echo "$folder/LICENSE.txt is not LICENSE" >&2; exit 1; }
+    local notice
+    for notice in 'GNU LESSER GENERAL PUBLIC LICENSE' 'Qt 5.15' 'Independent JPEG Group' \
+        'The FreeType Project' 'zlib (zlib ' 'minizip (minizip ' 'GCC RUNTIME LIBRARY EXCEPTION' \
+        'winpthreads'; do
+        grep -qF -- "$notice" "$folder/THIRD-PARTY-NOTICES.txt" ||
+            { echo "$folder/THIRD-PARTY-NOTICES.txt lacks $notice" >&2; exit 1; }
+    done
+    cmp -s "$folder/examples/drive-gps.txt" examples/drive-gps.txt &&
+        cmp -s "$folder/examples/drive-px.txt" examples/drive-px.txt ||
+        { echo "$folder/examples differ from examples/" >&2; exit 1; }
+}
+check_texts "$programs"
+check_texts "$(ls -d "$zip_folder"/*/)"
+echo "in the installed folder and the zip: the user guide, LICENSE, the notices, the examples"
+wine "$programs/PendrixToKMZ.exe" --version | tr -d '\r' | grep -q 'GPL-3.0-or-later' ||
+    { echo "--version does not name the licence" >&2; exit 1; }
 
 # The logs in a folder named in Cyrillic and Chinese; the window's working folder holds path.ini,
 # written as the window writes it: Latin-1 paths as they are, the others in UTF-8.
@@ -90,17 +124,57 @@ echo "KMZ: ${placed:-no} readings placed, of $readings in the PX log"
 grep -q "^GPSPATH=.*Поездка 旅行" "$scratch/work/path.ini" ||
     { echo "path.ini lost the non-Latin-1 path" >&2; exit 1; }
 
+# The uninstaller, silently; then nothing of the program may be left.
+uninstall_silently() {
+    wine "$programs/Uninstall.exe" /S
+    wineserver -w
+    # The uninstaller runs from a copy of itself, which removes the folder once it is done.
+    for _ in $(seq 60); do
+        [ -e "$programs" ] || break
+        sleep 1
+    done
+    if [ -e "$programs" ] || [ -e "$menu_entry" ] || [ -e "$guide_entry" ]; then
+        echo "left behind: $(ls -A "$programs" 2>/dev/null) $( [ -e "$menu_entry" ] && echo Start-menu entry)" \
+            "$( [ -e "$guide_entry" ] && echo the guide\'s Start-menu entry)" >&2
+        exit 1
+    fi
+    echo "uninstalled: the programs, the folder and the Start-menu entries are gone"
+}
 echo "== Uninstalling silently"
-wine "$programs/Uninstall.exe" /S
-wineserver -w
-# The uninstaller runs from a copy of itself, which removes the folder once it is done.
-for _ in $(seq 60); do
-    [ -e "$programs" ] || break
+uninstall_silently
+
+# The installer as a user clicks through it: Install on the folder page, then Finish on the last
+# page with "Run Pendrix KMZ Generator" ticked, as it comes. The program must come up in the
+# user's own folder, as from the Start menu: Generate (with no paths, so the converter fails)
+# leaves path.ini there, not in Program Files.
+cat >"$scratch/click-through.sh" <<'SCRIPT'
+set -euo pipefail
+wine "$INSTALLER" &
+setup=$(timeout 60 xdotool search --sync --onlyvisible --name '^Pendrix KMZ Generator.* Setup' | head -n 1)
+sleep 2
+xdotool key --window "$setup" Return 2>/dev/null
+for _ in $(seq 120); do
+    [ -f "$PROGRAMS/Uninstall.exe" ] && break
     sleep 1
 done
-if [ -e "$programs" ] || [ -e "$menu_entry" ]; then
-    echo "left behind: $(ls -A "$programs" 2>/dev/null) $( [ -e "$menu_entry" ] && echo Start-menu entry)" >&2
-    exit 1
-fi
-echo "uninstalled: the programs, the folder and the Start-menu entry are gone"
+sleep 3
+xdotool key Return 2>/dev/null
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Pendrix KMZ Generator$' | head -n 1)
+echo "the last page ran the program"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" 40 $((HEIGHT - 22)) click 1
+timeout 60 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null
+xdotool key Return 2>/dev/null
+sleep 1
+xdotool mousemove --window "$window" 220 $((HEIGHT - 22)) click 1
+timeout 30 wineserver -w
+SCRIPT
+echo "== Installing through the installer's pages"
+profile=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' | tr -d '\r')" 2>/dev/null)
+rm -f "$profile/path.ini"
+INSTALLER=$installer PROGRAMS=$programs bash "$scratch/click-through.sh"
+test -f "$profile/path.ini" || { echo "the program did not start in the user's folder" >&2; exit 1; }
+test ! -e "$programs/path.ini" || { echo "the program started in Program Files" >&2; exit 1; }
+echo "it started in the user's folder: $(winepath -w "$profile" 2>/dev/null)"
+uninstall_silently
 echo "Windows checks passed"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What CI runs for Windows: the cross build with its zip and installer, the whole test suite
 # under Wine, and the installer checked as a user meets it; each step's time at the end.
 # .ci/run runs the same steps as stages of its own.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Downloads and unpacks a Debian 12 source package into the current folder, with Debian's patches
 # applied unless --skip-patches is given; prints the unpacked folder's name. Adds a deb-src entry
 # beside the machine's deb entries when there is none. Needs root or sudo for that step only.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian 12 packages needed to build the program and its Debian package, when
 # missing, and with the options below those of the other checks too. Every script that needs a
 # package asks for it here, so that one place says what each check needs.
@@ -60,9 +62,9 @@ for option in "${options[@]}"; do
         ;;
     --windows)
         # The compiler; dpkg-dev and patch to unpack and patch Debian's zlib, minizip and qtbase
-        # sources (perl for Qt's configure); zip and nsis for the packages; Wine, Xvfb and
-        # xdotool to run and drive the programs.
-        packages+=(g++-mingw-w64-x86-64-posix dpkg-dev patch perl make xz-utils zip nsis
+        # sources (perl for Qt's configure); zip and nsis for the packages, unzip to look into
+        # them; Wine, Xvfb and xdotool to run and drive the programs.
+        packages+=(g++-mingw-w64-x86-64-posix dpkg-dev patch perl make xz-utils zip unzip nsis
             wine wine64 xvfb xauth xdotool)
         ;;
     --source)

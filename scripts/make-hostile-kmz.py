@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes a small KMZ whose KML document inflates to any size: HEAD, then FILL repeated to
 BYTES bytes, then TAIL. The fill is deflated once, in 1 MiB, and its deflated bytes repeated:
 each piece ends in a full flush, so it refers to nothing before it. A 10 GiB document takes

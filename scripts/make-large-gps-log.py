@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes a FIT or u-blox UBX log of about BYTES bytes (any size, also past 4 GiB) with one fix
 in each MiB: the fixes are a second apart from 2026-06-03T08:00:00Z, moving north from 47 N
 8 E, and between them are messages of another kind that the reader passes over. The file is

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Renders the application icon's PNG sizes from its SVG (needs rsvg-convert, Debian librsvg2-bin)
 # and the Windows icon file from them (icotool, Debian icoutils; the large sizes stay PNG).
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the converter's libFuzzer targets with clang and runs each, sharing a time budget
 # (default 180 s in all) equally. Fails on any finding. The targets are the files
 # tests/fuzz/fuzz_<name>.cpp, the one list, which tests/fuzz/CMakeLists.txt builds too; each runs

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the whole CTest suite of the Windows cross build (scripts/build-windows.sh) under Wine,
 # with Qt's offscreen platform, in a Wine prefix of its own inside BUILD_DIR. Tests that need a
 # Linux-only tool are disabled in CMake (label needs-linux-tool); CTest lists them as not run and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_FIT_H
 #define PENDRIX_FIT_H
 

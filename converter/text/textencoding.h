@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_TEXTENCODING_H
 #define PENDRIX_TEXTENCODING_H
 

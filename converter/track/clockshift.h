@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_CLOCKSHIFT_H
 #define PENDRIX_CLOCKSHIFT_H
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Reads the doc.kml of KMZs made by the converter against the OGC KML 2.2 schema, offline, with
 # the npm packages that scripts/install-dependencies.sh --tests installs into tests/npm:
 # the example drive (nine bands, the legend), the PX log with reserved column names, a PX log

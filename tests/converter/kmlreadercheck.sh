@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Opens KMZs made by the converter with GDAL's LIBKML driver, an independent KML reader and the
 # one QGIS opens KML through, and checks what it shows:
 #   - the example: the summary, the track, every reading and the track by value, in these four

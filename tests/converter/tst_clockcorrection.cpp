@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PX clock turned into GPS time: an offset, or sync points with a rate between them.
 #include "clockcorrection.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The clock shift that would place readings that miss the track, and the sample it looks at.
 #include "clockshift.h"
 #include "matcher.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The colour scale's bands: their edges and the legend's labels.
 #include "colorbands.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The converter program as the window runs it: three paths in, a KMZ and messages out.
 #include "converterprocess.h"
 #include "gpslog.h"
@@ -265,6 +267,7 @@ private slots:
     void pastedPathsAndOutputNames_data();
     void pastedPathsAndOutputNames();
     void gpsFormatsListedInHelpAndDocs();
+    void versionNamesTheLicences();
     void tableGpsLogSouthAndWest();
     void summerTimeEndsDuringTheSurvey();
     void loneFixIsOnTheMap();
@@ -1231,6 +1234,22 @@ void ConverterTest::gpsFormatsListedInHelpAndDocs()
         rows.append(lines[at].section(QLatin1Char('|'), 1, 1).trimmed());
     }
     QCOMPARE(rows, names);
+}
+
+// --version names the program's licence and those of the libraries it is built with, whose
+// notices every package carries.
+void ConverterTest::versionNamesTheLicences()
+{
+    const Run version = runConverter({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    const QStringList lines = version.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 3, qPrintable(version.output));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("PendrixToKMZ.exe ")), qPrintable(lines[0]));
+    for (const char *named :
+         {"GPL-3.0-or-later", "NO WARRANTY", "Qt (LGPL-3.0)", "zlib", "minizip (Zlib licence)"}) {
+        QVERIFY2(version.output.contains(QLatin1String(named)),
+                 qPrintable(QLatin1String(named) + QStringLiteral(" in\n") + version.output));
+    }
 }
 
 // A GPS log as a table, in the southern and western hemispheres, below sea level.

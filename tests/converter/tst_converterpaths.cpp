@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Paths reach the converter as the user wrote them: in any script, with either separator on
 // Windows, where a program's arguments arrive as UTF-16.
 #include "converterprocess.h"

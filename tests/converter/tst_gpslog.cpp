@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The GPS log formats behind the one table: GPX, TCX, KML and FIT as GPSBabel writes them, read
 // into the same fixes as the NMEA log they came from, and damaged logs of any format.
 #include "gpslogreading.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // GPX as programs and devices write it, read alike by the lean scanner and by QXmlStreamReader.
 #include "gpx.h"
 #include "xmlgpsreading.h"

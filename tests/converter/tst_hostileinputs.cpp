@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // GPS logs made to break the XML and KMZ readers, or broken by bad luck: each ends in a result
 // or a clear error within seconds, and an earlier KMZ at the output path stays as it was. The
 // large cases (gigabytes inflated) are in scripts/check-hostile-inputs.sh.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PX columns whose names map viewers keep for their own fields get names of their own.
 #include "kmlfieldnames.h"
 

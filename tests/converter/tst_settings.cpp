@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings as the settings library reads and applies them, in process: every setting with
 // good and bad values from the command line, the PX log's directive lines and the settings
 // file, the messages word for word, settings that conflict, and options among the paths.

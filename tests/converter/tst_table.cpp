@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tables of fixes as loggers and apps export them.
 #include "gpslogreading.h"
 #include "testfiles.h"

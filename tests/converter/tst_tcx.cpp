@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TCX as programs and devices write it, read alike by the lean scanner and by QXmlStreamReader.
 #include "tcx.h"
 #include "xmlgpsreading.h"

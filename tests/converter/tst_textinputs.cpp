@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The plumbing every text input goes through: lines with a cap, unique column names, paths as
 // bytes and report lines that stay lines.
 #include "linereader.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The track: fixes merged into time order, and where a time falls on it.
 #include "matcher.h"
 #include "track.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the XML formats meet alike: TCX and KML read in full, the XML declaration, and a text
 // node too large to hold.
 #include "gpslogreading.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one reading of where XML markup ends, which the scanner, the guard and the prolog share.
 #include "xmlmarkup.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a delimited-text log (directives, header and its names
 // made unique, rows, times, numbers), and a second pass after a rewind that must see the same
 // rows. Read in the encoding its start shows, as the PX log is: UTF-16 and Windows-1252 are

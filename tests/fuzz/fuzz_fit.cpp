@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a FIT file (header, definitions, data messages, CRCs).
 #include "fit.h"
 

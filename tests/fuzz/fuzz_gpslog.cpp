@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a GPS log file, read the way the converter reads it
 // (format told by content: GPX, TCX, KML, KMZ, NMEA, a table and whatever else is read).
 #include "gpslog.h"

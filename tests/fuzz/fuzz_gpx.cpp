@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as GPX, read by the lean scanner and by QXmlStreamReader.
 #include "gpx.h"
 #include "scannedasparsed.h"

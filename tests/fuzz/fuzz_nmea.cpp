@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as an NMEA log, line by line.
 #include "linereader.h"
 #include "nmea.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a FIT file and as a u-blox log, each read through the
 // usual window and again through a window of 1 to 256 bytes, so that headers, definitions,
 // messages, frames and sentences are cut across the window's ends. Both reads must find the

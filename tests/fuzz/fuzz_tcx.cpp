@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as TCX, read by the lean scanner and by QXmlStreamReader.
 #include "scannedasparsed.h"
 #include "tcx.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a timestamp of a log and of XML, a duration, a zone
 // offset, a zone of any form and a number.
 #include "datazone.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a u-blox log of UBX frames and NMEA sentences mixed.
 #include "ubx.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as GPX and as TCX, read by the lean scanner in one read and
 // again in reads of 1 to 16 bytes, so that the seams between reads fall inside names, prefixes,
 // references, comments, the declaration and the byte order mark. Both must end alike: read to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads doc.kml files as web maps do, through @tmcw/togeojson, and checks what they show.
 // Usage: node togeojson-check.js EXAMPLE_KML RESERVED_NAMES_KML
 //   EXAMPLE_KML: the example drive, nine bands of viridis; every band one icon colour of its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "nmeasentence.h"
 
 QByteArray nmeaSentence(const QByteArray &body)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The converter's output from bytes to lines: line ends, rewrites, bytes that are not text, and
 // the limit on kept lines.
 #include "converteroutput.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window running the real converter on the example logs, as a user would.
 #include "windowdriver.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Stands in for the real converter in the window's tests. What it does comes from the
 // environment, one step per line of FAKE_CONVERTER_SCRIPT:
 //   out:TEXT     write TEXT to standard output and flush (%XX is a byte in hex, \n a line feed)
