@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_LOGROLES_H
 #define PENDRIX_LOGROLES_H
 

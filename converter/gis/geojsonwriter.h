@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_GEOJSONWRITER_H
 #define PENDRIX_GEOJSONWRITER_H
 

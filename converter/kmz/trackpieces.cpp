@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "trackpieces.h"
 
 bool joinsPrevious(const std::vector<Fix> &fixes, std::size_t index, TimeMs maxGap)

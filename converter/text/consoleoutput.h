@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef PENDRIX_CONSOLEOUTPUT_H
 #define PENDRIX_CONSOLEOUTPUT_H
 

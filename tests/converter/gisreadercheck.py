@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Compares the readings of a KMZ, as GDAL reads it, with those of the GeoJSON and the CSV
 written beside it, as GDAL reads them: the same readings in the same order, at the same
 positions, with the same time, band and values; numbers as numbers where a column holds

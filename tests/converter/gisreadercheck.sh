@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes the example and a PX log of awkward column names and values with also=geojson,csv,
 # reads the KMZ, the GeoJSON and the CSV with GDAL (ogr2ogr), and has gisreadercheck.py compare
 # them reading by reading. Without GDAL or Python the test is skipped (exit code 77).

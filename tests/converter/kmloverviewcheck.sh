@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Reads the overview of the example drive, forced on, the way the independent readers do:
 #   - against the OGC KML 2.2 schema, and through togeojson, with the npm packages of tests/npm;
 #   - with GDAL's LIBKML driver, QGIS's way into KML: the overview adds one layer, "Overview",

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Opens the GeoJSON written beside a KMZ in QGIS, headless, and checks that QGIS applies the
 style beside it by itself: a graduated renderer with a class for each of the KMZ's bands in the
 band's colour, one for readings without a value in grey, one drawing the track as a line; that

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes the example with also=geojson and has QGIS, headless through its Python API (Debian's
 # python3-qgis), open NAME.geojson with the style NAME.qml beside it: see qgisstylecheck.py.
 # Without python3-qgis the test is skipped (exit code 77).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The overview of large surveys as the converter writes it: when there is one, and what its
 // cells say about a small survey whose answers are known.
 #include "colorbands.h"

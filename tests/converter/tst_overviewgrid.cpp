@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The overview's grid: its cells' shape and number, the statistics each cell keeps, and the
 // folder written from them.
 #include "overviewfolder.h"

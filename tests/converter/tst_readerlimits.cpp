@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report's warning about a KMZ larger than map viewers show well.
 #include "readerlimits.h"
 

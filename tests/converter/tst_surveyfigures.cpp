@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The summary's parts on their own: units read from column names, the distance along a track
 // with gaps, and the spill of the placed readings read back whole.
 #include "readingspill.h"

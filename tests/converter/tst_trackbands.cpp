@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which reading colours which fix of the track, for the track drawn by value.
 #include "trackbands.h"
 

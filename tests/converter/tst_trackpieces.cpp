@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The track as doc.kml draws it: lines of a bounded number of points that join where the track
 // runs on and break where it breaks, in the folder "GPS track" and, in the band colours of the
 // readings along it, in the folder "Track by value".
