@@ -78,7 +78,7 @@ export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-# Runs a reader with the limits; sets "seconds", "megabytes", "state" (done, timeout, memory,
+# Runs a reader with the limits; sets "seconds", "megabytes", "state" (ok, timeout, memory,
 # failed) and "message" (the last line of its error output).
 limited() {
     local log=$work/reader.time status
@@ -96,7 +96,7 @@ read_time() {
     megabytes=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$1")
     message=$(grep -v -e XDG_RUNTIME -e '^$' "$work/reader.err" 2>/dev/null | tail -n 1 | cut -c1-120 || true)
     if [ "$2" = 0 ]; then
-        state=done
+        state=ok
     elif [ "$2" = 137 ] && awk -v s="$seconds" -v t="$timeout_s" 'BEGIN { exit !(s >= t - 1) }'; then
         state=timeout
     elif grep -q -i -e 'out of memory' -e 'bad_alloc' -e 'MemoryError' -e 'Cannot allocate' \
@@ -109,7 +109,7 @@ read_time() {
 # A table cell from the last run.
 cell() {
     case $state in
-    done) awk -v s="$seconds" -v m="$megabytes" 'BEGIN {
+    ok) awk -v s="$seconds" -v m="$megabytes" 'BEGIN {
         printf(s < 10 ? "%.1f s" : "%.0f s", s)
         printf(m < 1000 ? " / %d MB" : " / %.1f GB", m < 1000 ? m : m / 1024) }' ;;
     timeout) echo "not done in $timeout_s s (${megabytes} MB)" ;;
@@ -168,7 +168,7 @@ marble_run() {
     wait "$sizer" 2>/dev/null || true
     read_time "$work/reader.time" "$status"
     case $answer in
-    loaded*) state=done seconds=$(echo "$answer" | cut -d' ' -f2) ;;
+    loaded*) state=ok seconds=$(echo "$answer" | cut -d' ' -f2) ;;
     timeout*) [ "$state" = memory ] || state=timeout ;;
     *) [ "$state" = memory ] || state=failed ;;
     esac
@@ -188,7 +188,7 @@ for size in "${sizes[@]}"; do
     status=$?
     set -e
     read_time "$work/convert.time" "$status"
-    [ "$state" = done ] || { echo "the converter failed on $size readings: $message" >&2; exit 1; }
+    [ "$state" = ok ] || { echo "the converter failed on $size readings: $message" >&2; exit 1; }
     conversion=$(cell)
     unzip -p "$kmz" doc.kml >"$work/doc.kml"
     kmz_bytes=$(stat -c %s "$kmz")
@@ -219,7 +219,7 @@ for size in "${sizes[@]}"; do
         qgis)
             png=${keep:-$work}/qgis-$size.png
             QT_QPA_PLATFORM=offscreen limited $python "$bench/qgisfirstimage.py" "$kmz" "$png"
-            if [ "$state" = done ]; then
+            if [ "$state" = ok ]; then
                 # The time to the first full image, not to the end of the process.
                 seconds=$(sed -n 's/^first image \([0-9.]*\) s.*/\1/p' "$work/reader.out")
                 notes+=("QGIS, $label: $(sed -n 's/^first image [0-9.]* s after start //p' "$work/reader.out")")
@@ -231,7 +231,7 @@ for size in "${sizes[@]}"; do
         togeojson)
             NODE_PATH=$node_modules limited node --max-old-space-size="$memory_mb" \
                 "$bench/togeojsonread.js" "$work/doc.kml"
-            [ "$state" != done ] || notes+=("togeojson, $label: $(tail -n 1 "$work/reader.out")")
+            [ "$state" != ok ] || notes+=("togeojson, $label: $(tail -n 1 "$work/reader.out")")
             ;;
         esac
         gave_up && given_up[$reader]=$label
