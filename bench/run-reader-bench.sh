@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures how the readers users open a KMZ in cope with surveys of growing size: a walked
-# survey (a fix and a reading each second) of each size is converted by the given converter
-# and opened in
+# survey (a fix and a reading each second, on foot up and down the lanes of 1 km fields, as
+# bench_make_logs writes it with "walk") of each size is converted by the given converter and
+# opened in
 #   - Marble, under xvfb-run: from start until the file is read and drawn (see waitidle.py:
 #     Marble never says when it is done, so it is done when its threads have neither run nor
 #     waited to run for QUIET seconds), the view centred on the survey at a distance that
@@ -22,7 +23,8 @@
 #   load), KEEP=DIR (keeps the logs, KMZs, QGIS images and Marble screenshots in DIR),
 #   MAKE_LOGS=path of bench_make_logs (else built here in build-bench), NODE_MODULES=path of
 #   the npm packages of tests/npm (else tests/npm/node_modules: scripts/install-dependencies.sh
-#   --tests installs them).
+#   --tests installs them), TRACK=wander for bench_make_logs's default track instead of the
+#   walk (about 10 m a second across Europe: few readings to a pixel).
 # Needs: marble, xvfb, xdotool, python3-qgis (and its PyQt5), gdal-bin, node, time, unzip.
 set -euo pipefail
 [ $# -ge 1 ] || {
@@ -41,6 +43,8 @@ memory_mb=${MEMORY_MB:-6144}
 cores=$(nproc)
 cpus=${CPUS:-$((cores - 2)),$((cores - 1))}
 quiet=${QUIET:-10}
+walk=walk
+[ "${TRACK:-walk}" != wander ] || walk=
 node_modules=$(realpath "${NODE_MODULES:-tests/npm/node_modules}")
 python=/usr/bin/python3 # the Python that python3-qgis is installed for
 wants() { [[ " ${readers[*]} " == *" $1 "* ]]; }
@@ -180,7 +184,7 @@ facts=()
 notes=()
 for size in "${sizes[@]}"; do
     echo "== $size readings (load before: $(cut -d' ' -f1-3 /proc/loadavg))" >&2
-    "$make_logs" "$size" "$work/gps.txt" "$work/px.txt" 1
+    "$make_logs" "$size" "$work/gps.txt" "$work/px.txt" 1 $walk
     kmz=$work/survey-$size.kmz
     set +e
     /usr/bin/time -v -o "$work/convert.time" "$converter" "$kmz" "$work/gps.txt" "$work/px.txt" \
@@ -242,7 +246,7 @@ for size in "${sizes[@]}"; do
     [ -z "$keep" ] || cp "$kmz" "$keep/"
 done
 
-echo "Readers, wall time / peak memory (converter: $converter; limits: ${timeout_s} s, $memory_mb MB of address space, nice 10, CPUs $cpus; load after: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "Readers, wall time / peak memory (${TRACK:-walk}ed survey; converter: $converter; limits: ${timeout_s} s, $memory_mb MB of address space, nice 10, CPUs $cpus; load after: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo
 echo "| readings (KMZ) | Marble | QGIS, first full image | GDAL \`ogrinfo -al -q\` | togeojson |"
 echo "|---|---|---|---|---|"
