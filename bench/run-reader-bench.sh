@@ -20,7 +20,7 @@
 #   10000 50000 200000 by default)
 # Settings (environment): READERS="marble qgis gdal togeojson" (a subset to run), TIMEOUT=600,
 #   MEMORY_MB=6144, CPUS=<the last two cores>, QUIET=10 (seconds of calm that end Marble's
-#   load), KEEP=DIR (keeps the logs, KMZs, QGIS images and Marble screenshots in DIR),
+#   load), MARBLE_MAP=earth/openstreetmap/openstreetmap.dgml (Marble's map theme), KEEP=DIR (keeps the logs, KMZs, QGIS images and Marble screenshots in DIR),
 #   MAKE_LOGS=path of bench_make_logs (else built here in build-bench), NODE_MODULES=path of
 #   the npm packages of tests/npm (else tests/npm/node_modules: scripts/install-dependencies.sh
 #   --tests installs them), TRACK=wander for bench_make_logs's default track instead of the
@@ -43,6 +43,10 @@ memory_mb=${MEMORY_MB:-6144}
 cores=$(nproc)
 cpus=${CPUS:-$((cores - 2)),$((cores - 1))}
 quiet=${QUIET:-10}
+# The map a walked survey is looked at on: Marble's own maps (the Atlas, the plain map) stop at
+# a distance of about 50 km, from which a field is a few pixels. Offline its tiles stay black;
+# Marble's own vector layers and the KMZ are drawn.
+marble_map=${MARBLE_MAP:-earth/openstreetmap/openstreetmap.dgml}
 walk=walk
 [ "${TRACK:-walk}" != wander ] || walk=
 node_modules=$(realpath "${NODE_MODULES:-tests/npm/node_modules}")
@@ -146,7 +150,7 @@ marble_run() {
         exec /usr/bin/time -v -o "$work/reader.time" nice -n 10 taskset -c "$cpus" \
             prlimit --as=$((memory_mb * 1024 * 1024)) timeout -s KILL "$timeout_s" \
             xvfb-run -n "$display" -f "$work/xauth" -s "-screen 0 1280x1024x24 -nolisten tcp" \
-            marble --latlon "${view% *}" --distance "${view#* }" "$kmz" \
+            marble --map "$marble_map" --latlon "${view% *}" --distance "${view#* }" "$kmz" \
             >"$work/reader.out" 2>"$work/reader.err"
     ) &
     local runner=$! status answer
