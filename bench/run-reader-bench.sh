@@ -20,10 +20,11 @@
 #   10000 50000 200000 by default)
 # Settings (environment): READERS="marble qgis gdal togeojson" (a subset to run), TIMEOUT=600,
 #   MEMORY_MB=6144, CPUS=<the last two cores>, QUIET=10 (seconds of calm that end Marble's
-#   load), MARBLE_MAP=earth/openstreetmap/openstreetmap.dgml (Marble's map theme), KEEP=DIR (keeps the logs, KMZs, QGIS images and Marble screenshots in DIR),
-#   MAKE_LOGS=path of bench_make_logs (else built here in build-bench), NODE_MODULES=path of
-#   the npm packages of tests/npm (else tests/npm/node_modules: scripts/install-dependencies.sh
-#   --tests installs them), TRACK=wander for bench_make_logs's default track instead of the
+#   load), MARBLE_MAP=earth/openstreetmap/openstreetmap.dgml (Marble's map theme), KEEP=DIR
+#   (keeps the KMZs, QGIS's images and screenshots of Marble in DIR), MAKE_LOGS=path of
+#   bench_make_logs (else built here in build-bench), NODE_MODULES=path of the npm packages
+#   of tests/npm (else tests/npm/node_modules: scripts/install-dependencies.sh --tests
+#   installs them), TRACK=wander for bench_make_logs's default track instead of the
 #   walk (about 10 m a second across Europe: few readings to a pixel).
 # Needs: marble, xvfb, xdotool, python3-qgis (and its PyQt5), gdal-bin, node, time, unzip.
 set -euo pipefail
@@ -259,5 +260,7 @@ echo
 echo "| readings | KMZ | doc.kml bytes | bytes per reading | placemarks | LineStrings | points of the longest | layers GDAL sees | conversion |"
 echo "|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${facts[@]}"
-echo
-printf -- '- %s\n' "${notes[@]}"
+if [ ${#notes[@]} -gt 0 ]; then
+    echo
+    printf -- '- %s\n' "${notes[@]}"
+fi
