@@ -33,8 +33,11 @@ del probe
 layers = []
 for name in names:
     layer = QgsVectorLayer(source + "|layername=" + name, name, "ogr")
-    if layer.isValid():
-        layers.append(layer)
+    if not layer.isValid():
+        sys.exit("QGIS could not open the layer %s of %s" % (name, kmz))
+    layers.append(layer)
+if not layers:
+    sys.exit("QGIS found no layer in %s" % kmz)
 extent = QgsRectangle()
 extent.setMinimal()
 for layer in layers:
@@ -43,19 +46,21 @@ for layer in layers:
 
 settings = QgsMapSettings()
 settings.setLayers(list(reversed(layers)))  # the first layer listed is drawn on top
-settings.setDestinationCrs(layers[0].crs() if layers else settings.destinationCrs())
+settings.setDestinationCrs(layers[0].crs())
 settings.setBackgroundColor(QColor("white"))
 settings.setOutputSize(QSize(pixels, pixels))
-settings.setExtent(extent.buffered(extent.width() * 0.02) if not extent.isEmpty() else extent)
+settings.setExtent(extent.buffered(extent.width() * 0.02))
 job = QgsMapRendererSequentialJob(settings)
 job.start()
 job.waitForFinished()
 image = job.renderedImage()
 finished = time.time()
+if job.errors():
+    sys.exit("QGIS could not draw %s: %s" % (kmz, job.errors()[0].message))
 image.save(png)
-print("first image %.2f s after start (%.2f s rendering); %d x %d; layers: %s; errors: %d" % (
+print("first image %.2f s after start (%.2f s rendering); %d x %d; layers: %s" % (
     finished - started, job.renderingTime() / 1000.0, image.width(), image.height(),
-    ", ".join("%s (%d)" % (l.name(), l.featureCount()) for l in layers), len(job.errors())))
+    ", ".join("%s (%d)" % (l.name(), l.featureCount()) for l in layers)))
 sys.stdout.flush()
 # Leaving now, as a user would see the image: QGIS's own teardown is not part of the time.
 os._exit(0)

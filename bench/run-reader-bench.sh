@@ -92,8 +92,10 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 limited() {
     local log=$work/reader.time status
     set +e
+    # timeout's TERM, not KILL: with KILL it would end itself too before waiting for the
+    # reader, and /usr/bin/time would lose the reader's peak memory.
     /usr/bin/time -v -o "$log" nice -n 10 taskset -c "$cpus" \
-        prlimit --as=$((memory_mb * 1024 * 1024)) timeout -s KILL "$timeout_s" "$@" \
+        prlimit --as=$((memory_mb * 1024 * 1024)) timeout -k 10 "$timeout_s" "$@" \
         >"$work/reader.out" 2>"$work/reader.err"
     status=$?
     set -e
@@ -103,13 +105,14 @@ read_time() {
     seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {
         n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1")
     megabytes=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$1")
-    message=$(grep -v -e XDG_RUNTIME -e '^$' "$work/reader.err" 2>/dev/null | tail -n 1 | cut -c1-120 || true)
+    message=$(grep -v -e XDG_RUNTIME -e '^[#[:space:]]*$' "$work/reader.err" 2>/dev/null |
+        tail -n 1 | cut -c1-120 || true)
     if [ "$2" = 0 ]; then
         state=ok
-    elif [ "$2" = 137 ] && awk -v s="$seconds" -v t="$timeout_s" 'BEGIN { exit !(s >= t - 1) }'; then
+    elif { [ "$2" = 124 ] || [ "$2" = 137 ]; } && awk -v s="$seconds" -v t="$timeout_s" 'BEGIN { exit !(s >= t - 1) }'; then
         state=timeout
     elif grep -q -i -e 'out of memory' -e 'bad_alloc' -e 'MemoryError' -e 'Cannot allocate' \
-        -e 'allocation failed' "$work/reader.err" 2>/dev/null; then
+        -e 'allocation failed' -e 'Fatal process OOM' "$work/reader.err" 2>/dev/null; then
         state=memory
     else
         state=failed
@@ -149,7 +152,7 @@ marble_run() {
         export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
             XDG_CACHE_HOME=$home/.cache QTWEBENGINE_DISABLE_SANDBOX=1
         exec /usr/bin/time -v -o "$work/reader.time" nice -n 10 taskset -c "$cpus" \
-            prlimit --as=$((memory_mb * 1024 * 1024)) timeout -s KILL "$timeout_s" \
+            prlimit --as=$((memory_mb * 1024 * 1024)) timeout -k 10 $((timeout_s + 30)) \
             xvfb-run -n "$display" -f "$work/xauth" -s "-screen 0 1280x1024x24 -nolisten tcp" \
             marble --map "$marble_map" --latlon "${view% *}" --distance "${view#* }" "$kmz" \
             >"$work/reader.out" 2>"$work/reader.err"
@@ -175,13 +178,18 @@ marble_run() {
     set -e
     kill "$sizer" 2>/dev/null || true
     wait "$sizer" 2>/dev/null || true
+    # Marble's web views start helper processes, each reserving more address space than the
+    # limit leaves; they fail at once and Marble goes on without them (no map is drawn by them).
+    local helpers
+    helpers=$(grep -c 'Failed to reserve memory for new V8 Isolate' "$work/reader.err" || true)
+    sed -i '/Failed to reserve memory for new V8 Isolate/d' "$work/reader.err"
     read_time "$work/reader.time" "$status"
     case $answer in
     loaded*) state=ok seconds=$(echo "$answer" | cut -d' ' -f2) ;;
-    timeout*) [ "$state" = memory ] || state=timeout ;;
+    timeout*) state=timeout ;;
     *) [ "$state" = memory ] || state=failed ;;
     esac
-    marble_note="CPU $(echo "$answer" | cut -d' ' -f3) s, view ${view}"
+    marble_note="CPU $(echo "$answer" | cut -d' ' -f3) s, view ${view}, $helpers web view helpers out of address space"
 }
 
 table=()
