@@ -34,7 +34,12 @@ set -euo pipefail
 }
 converter=$(realpath "$1")
 shift
+# Paths given relative to where the bench was started, before it moves to the checkout.
+keep=${KEEP:+$(realpath -m "$KEEP")}
+make_logs=${MAKE_LOGS:+$(realpath -m "$MAKE_LOGS")}
+node_modules=${NODE_MODULES:+$(realpath -m "$NODE_MODULES")}
 cd "$(dirname "$0")/.."
+node_modules=${node_modules:-$PWD/tests/npm/node_modules}
 bench=$PWD/bench
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 50000 200000)
@@ -50,7 +55,6 @@ quiet=${QUIET:-10}
 marble_map=${MARBLE_MAP:-earth/openstreetmap/openstreetmap.dgml}
 walk=walk
 [ "${TRACK:-walk}" != wander ] || walk=
-node_modules=$(realpath "${NODE_MODULES:-tests/npm/node_modules}")
 python=/usr/bin/python3 # the Python that python3-qgis is installed for
 wants() { [[ " ${readers[*]} " == *" $1 "* ]]; }
 
@@ -70,7 +74,6 @@ if wants togeojson; then
     [ -d "$node_modules/@tmcw/togeojson" ] ||
         { echo "missing: $node_modules/@tmcw/togeojson (scripts/install-dependencies.sh --tests)"; exit 1; }
 fi
-make_logs=${MAKE_LOGS:-}
 if [ -z "$make_logs" ]; then
     cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build-bench -j3 --target bench_make_logs >/dev/null
@@ -79,7 +82,6 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-keep=${KEEP:-}
 [ -z "$keep" ] || mkdir -p "$keep"
 # Folders of their own, so that neither the converter nor a reader reads the developer's
 # settings, caches or a session saved by an earlier run.
