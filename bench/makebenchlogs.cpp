@@ -2,7 +2,10 @@
 
 // Writes a GPS log of N fixes as NMEA 0183 (RMC, GGA and GSA each second, as receivers log
 // them) and a PX log with a reading every 10 seconds (or as given) over the same time, for the
-// converter benchmark. Usage: bench_make_logs N GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]
+// converter benchmark. Usage: bench_make_logs N GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS [walk]]
+// By default the track wanders across Europe at about 10 m a second; with "walk" it is a survey
+// on foot: fields of 1 km walked in lanes 5 m apart, so that a day's readings lie as densely as
+// a real survey's, which is what the readers' drawing of many dots is measured on.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,16 +35,59 @@ std::string coordinate(double value, int degreeDigits)
     return text.data();
 }
 
+struct Fix {
+    double lat;
+    double lon;
+    double knots;
+    double course;
+};
+
+// A slow wander around Europe: about 10 m a second, turning gently.
+Fix wander(double seconds)
+{
+    return {47.0 + 3.0 * std::sin(seconds / 40000.0), 8.0 + 5.0 * std::sin(seconds / 57000.0), 19.4,
+            std::fmod(seconds * 0.01, 360.0)};
+}
+
+// On foot at 1.3 m/s, up and down lanes of 1 km, 5 m apart, a hundred lanes to a field and the
+// next field 200 m to the east; a metre or two of the receiver's wobble on top.
+Fix walk(double seconds)
+{
+    constexpr double speed = 1.3;
+    constexpr double lane = 1000.0;
+    constexpr double spacing = 5.0;
+    constexpr long lanesPerField = 100;
+    constexpr double fieldGap = 200.0;
+    constexpr double metresPerDegree = 111195.0;
+    constexpr double pi = 3.14159265358979;
+    const double walked = speed * seconds;
+    const auto lanes = static_cast<long>(walked / (lane + spacing));
+    const double onLane = walked - double(lanes) * (lane + spacing);
+    const long field = lanes / lanesPerField;
+    const long laneInField = lanes % lanesPerField;
+    const bool crossing = onLane > lane; // stepping over to the next lane
+    const double along = crossing ? lane : onLane;
+    const bool north = laneInField % 2 == 0;
+    const double east = double(field) * (double(lanesPerField) * spacing + fieldGap) +
+                        double(laneInField) * spacing + (crossing ? onLane - lane : 0.0) +
+                        1.5 * std::sin(seconds / 7.3);
+    const double northing = (north ? along : lane - along) + 1.5 * std::sin(seconds / 11.1);
+    const double lat = 47.0 + northing / metresPerDegree;
+    return {lat, 8.0 + east / (metresPerDegree * std::cos(lat * pi / 180.0)), speed * 3600 / 1852,
+            crossing ? 90.0 : (north ? 0.0 : 180.0)};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s FIXES GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS]\n",
+    const bool walking = argc == 6 && std::string(argv[5]) == "walk";
+    if (argc < 4 || argc > 6 || (argc == 6 && !walking)) {
+        std::fprintf(stderr, "usage: %s FIXES GPS_OUT PX_OUT [SECONDS_BETWEEN_READINGS [walk]]\n",
                      argv[0]);
         return 2;
     }
-    const long readingEvery = argc == 5 ? std::max(1L, std::atol(argv[4])) : 10;
+    const long readingEvery = argc >= 5 ? std::max(1L, std::atol(argv[4])) : 10;
     const long fixes = std::atol(argv[1]);
     std::FILE *gps = std::fopen(argv[2], "wb");
     std::FILE *px = std::fopen(argv[3], "wb");
@@ -65,14 +111,11 @@ int main(int argc, char **argv)
         std::strftime(hms.data(), hms.size(), "%H%M%S.00", &utc);
         std::strftime(dmy.data(), dmy.size(), "%d%m%y", &utc);
         const auto seconds = double(t);
-        // A slow wander around Europe: about 10 m a second, turning gently.
-        const double lat = 47.0 + 3.0 * std::sin(seconds / 40000.0);
-        const double lon = 8.0 + 5.0 * std::sin(seconds / 57000.0);
-        const std::string latText = coordinate(lat, 2);
-        const std::string lonText = coordinate(lon, 3);
-        std::snprintf(line.data(), line.size(), "GPRMC,%s,A,%s,N,%s,E,19.4,%.1f,%s,,,A", hms.data(),
-                      latText.c_str(), lonText.c_str(), std::fmod(seconds * 0.01, 360.0),
-                      dmy.data());
+        const Fix fix = walking ? walk(seconds) : wander(seconds);
+        const std::string latText = coordinate(fix.lat, 2);
+        const std::string lonText = coordinate(fix.lon, 3);
+        std::snprintf(line.data(), line.size(), "GPRMC,%s,A,%s,N,%s,E,%.1f,%.1f,%s,,,A", hms.data(),
+                      latText.c_str(), lonText.c_str(), fix.knots, fix.course, dmy.data());
         writeSentence(gps, line.data());
         std::snprintf(line.data(), line.size(), "GPGGA,%s,%s,N,%s,E,1,09,0.9,%.1f,M,47.2,M,,",
                       hms.data(), latText.c_str(), lonText.c_str(),
