@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Prints what a doc.kml is made of that the readers' cost depends on, as
 # "LINESTRINGS MAX_POINTS PLACEMARKS": its LineStrings, the points of the longest, and its
 # placemarks. Reads the file through mmap, so that a doc.kml of several hundred MB costs no

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Opens a KMZ in QGIS as a user would (every layer GDAL finds in its doc.kml) and renders the
 # full extent of all layers once, as the first full image of the map canvas. Prints the wall
 # time from the start of this process to the finished image, and the layers with their feature

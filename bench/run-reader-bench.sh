@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Measures how the readers users open a KMZ in cope with surveys of growing size: a walked
 # survey (a fix and a reading each second, on foot up and down the lanes of 1 km fields, as
 # bench_make_logs writes it with "walk") of each size is converted by the given converter and

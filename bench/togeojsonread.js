@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads a doc.kml as a web map does, through @tmcw/togeojson on an @xmldom/xmldom document, and
 // prints what it found: the features by geometry type.
 // Usage: NODE_PATH=tests/npm/node_modules node togeojsonread.js DOC_KML

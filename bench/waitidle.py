@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Waits until a desktop program has finished loading what it was given and drawing it, then
 # optionally grabs the screen and ends the program. Marble never says when a file has been read
 # and drawn, so "done" is told from the outside: for QUIET seconds in a row its threads have
