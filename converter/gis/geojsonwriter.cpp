@@ -183,18 +183,5 @@ void GeoJsonWriter::end(const std::vector<Fix> &fixes, TimeMs maxGap)
 
 void GeoJsonWriter::passOn(bool all)
 {
-    if (writeFailed) {
-        bytes.resize(0);
-        return;
-    }
-    if (bytes.size() >= enough || (all && !bytes.isEmpty())) {
-        // A write cut short (the disk filled up) is tried again for the rest, which fails with
-        // the device's reason.
-        for (qint64 done = 0; done < bytes.size() && !writeFailed;) {
-            const qint64 written = device->write(bytes.constData() + done, bytes.size() - done);
-            writeFailed = written <= 0;
-            done += written;
-        }
-        bytes.resize(0);
-    }
+    passOnBytes(*device, bytes, enough, all, writeFailed);
 }

@@ -67,3 +67,21 @@ QByteArray hexColor(const QColor &color)
 {
     return color.name(QColor::HexRgb).toLatin1();
 }
+
+void passOnBytes(QIODevice &device, QByteArray &bytes, int enough, bool all, bool &writeFailed)
+{
+    if (writeFailed) {
+        bytes.resize(0);
+        return;
+    }
+    if (bytes.size() >= enough || (all && !bytes.isEmpty())) {
+        // A write cut short (the disk filled up) is tried again for the rest, which fails with
+        // the device's reason.
+        for (qint64 done = 0; done < bytes.size() && !writeFailed;) {
+            const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+            writeFailed = written <= 0;
+            done += written;
+        }
+        bytes.resize(0);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QIODevice>
 #include <QtGlobal>
 
 // Text of the GeoJSON and the CSV, formatted straight into bytes: a long survey has a million
@@ -24,5 +25,9 @@ void appendPosition(QByteArray &out, double latitude, double longitude, double a
 QByteArray validUtf8(const QByteArray &text);
 // "#rrggbb".
 QByteArray hexColor(const QColor &color);
+
+// Hands `bytes` to `device` once there are `enough` of them, or all of them, and empties it;
+// `writeFailed` is set by the first write the device refuses, after which nothing more goes.
+void passOnBytes(QIODevice &device, QByteArray &bytes, int enough, bool all, bool &writeFailed);
 
 #endif

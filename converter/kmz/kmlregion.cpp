@@ -2,18 +2,9 @@
 
 #include "kmlregion.h"
 
-namespace {
+#include "kmltext.h"
 
-void appendElement(QByteArray &out, const char *name, const QByteArray &text)
-{
-    out += '<';
-    out += name;
-    out += '>';
-    out += text;
-    out += "</";
-    out += name;
-    out += '>';
-}
+namespace {
 
 QByteArray degrees(double value)
 {
@@ -25,12 +16,12 @@ QByteArray degrees(double value)
 void appendRegion(QByteArray &out, const GeoBox &box, RegionLod lod)
 {
     out += "<Region><LatLonAltBox>";
-    appendElement(out, "north", degrees(box.north));
-    appendElement(out, "south", degrees(box.south));
-    appendElement(out, "east", degrees(box.east));
-    appendElement(out, "west", degrees(box.west));
+    appendKmlElement(out, "north", degrees(box.north));
+    appendKmlElement(out, "south", degrees(box.south));
+    appendKmlElement(out, "east", degrees(box.east));
+    appendKmlElement(out, "west", degrees(box.west));
     out += "</LatLonAltBox><Lod>";
-    appendElement(out, "minLodPixels", QByteArray::number(lod.minPixels));
-    appendElement(out, "maxLodPixels", QByteArray::number(lod.maxPixels));
+    appendKmlElement(out, "minLodPixels", QByteArray::number(lod.minPixels));
+    appendKmlElement(out, "maxLodPixels", QByteArray::number(lod.maxPixels));
     out += "</Lod></Region>";
 }

@@ -2,6 +2,7 @@
 
 #include "kmlsummary.h"
 
+#include "kmltext.h"
 #include "kmlwriter.h"
 #include "report.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 constexpr double alarmDotScale = 1.1;
 constexpr double markerScale = 1.6;
-
-QString kmlColor(const QColor &color)
-{
-    return QString::asprintf("ff%02x%02x%02x", color.blue(), color.green(), color.red());
-}
 
 QString html(const QString &text)
 {

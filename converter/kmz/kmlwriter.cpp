@@ -3,6 +3,7 @@
 #include "kmlwriter.h"
 
 #include "bandlines.h"
+#include "kmltext.h"
 #include "readingballoon.h"
 #include "trackbands.h"
 #include "trackpieces.h"
@@ -91,12 +92,6 @@ QString xmlText(const QString &text)
         }
     }
     return clean;
-}
-
-// KML writes colours as alpha, blue, green, red.
-QString kmlColor(const QColor &color)
-{
-    return QString::asprintf("ff%02x%02x%02x", color.blue(), color.green(), color.red());
 }
 
 // Plain printable ASCII without markup, as nearly every value of a log is: it goes out as it is.

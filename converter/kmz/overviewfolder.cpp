@@ -2,6 +2,8 @@
 
 #include "overviewfolder.h"
 
+#include "kmltext.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -24,26 +26,9 @@ QByteArray xmlText(QString text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-void appendElement(QByteArray &out, const char *name, const QByteArray &text)
-{
-    out += '<';
-    out += name;
-    out += '>';
-    out += text;
-    out += "</";
-    out += name;
-    out += '>';
-}
-
 QString valueText(double value)
 {
     return QString::number(value, 'g', 15);
-}
-
-QByteArray kmlColor(const QColor &color)
-{
-    return QByteArray::number(cellAlpha, 16) +
-           QString::asprintf("%02x%02x%02x", color.blue(), color.green(), color.red()).toLatin1();
 }
 
 QByteArray corner(double longitude, double latitude)
@@ -67,15 +52,16 @@ void appendCell(QByteArray &out, const OverviewGrid &grid, int row, int column,
     lines.append(QStringLiteral("First: %1").arg(formatReadableUtc(cell.first)));
     lines.append(QStringLiteral("Last: %1").arg(formatReadableUtc(cell.last)));
     out += "<Placemark>";
-    appendElement(out, "name", xmlText(name));
+    appendKmlElement(out, "name", xmlText(name));
     // Balloons show the description as HTML.
-    appendElement(out, "description", xmlText(lines.join(QStringLiteral("<br>"))));
+    appendKmlElement(out, "description", xmlText(lines.join(QStringLiteral("<br>"))));
     const int band = overviewBand(cell, bands);
     // A style of the cell's own rather than a shared one: the document's shared styles are the
     // readings', and a few thousand cells at a hundred bytes each are nothing beside them.
     out += "<Style><LabelStyle><color>00000000</color><scale>0</scale></LabelStyle>"
            "<PolyStyle><color>";
-    out += kmlColor(band >= 0 ? bands->color(band) : ColorBands::noValueColor());
+    out +=
+        kmlColor(band >= 0 ? bands->color(band) : ColorBands::noValueColor(), cellAlpha).toLatin1();
     out += "</color><outline>0</outline></PolyStyle></Style>";
     const GeoBox box = grid.cellBox(row, column);
     appendRegion(out, box, RegionLod{});
@@ -85,7 +71,7 @@ void appendCell(QByteArray &out, const OverviewGrid &grid, int row, int column,
         out += "<Data name=\"";
         out += field;
         out += "\">";
-        appendElement(out, "value", xmlText(value));
+        appendKmlElement(out, "value", xmlText(value));
         out += "</Data>";
     };
     data("readings", QString::number(cell.readings));
@@ -144,7 +130,7 @@ void writeOverviewFolder(const OverviewGrid &grid, const std::optional<ColorBand
     if (bands) {
         about += QStringLiteral(", coloured by the highest reading of %1").arg(channelName);
     }
-    appendElement(out, "description", xmlText(about));
+    appendKmlElement(out, "description", xmlText(about));
     appendRegion(out, grid.box(), overviewLod(grid));
     for (int row = 0; row < grid.rows(); ++row) {
         for (int column = 0; column < grid.columns(); ++column) {
