@@ -608,7 +608,7 @@ StepError Conversion::chooseOverview()
     if (!wanted || survey.placedExtent.isEmpty()) {
         return std::nullopt;
     }
-    overview.emplace(survey.placedExtent);
+    overview.emplace(survey.placedExtent, OverviewGrid::cellsFor(survey.matched));
     report.line(QStringLiteral("Overview of the readings in cells of %1, a grid of %2 by %3")
                     .arg(cellSideText(overview->cellMetres()))
                     .arg(overview->columns())

@@ -38,18 +38,25 @@ int cellsAcross(double span, double step)
 
 } // namespace
 
-OverviewGrid::OverviewGrid(const GeoBox &extent) : south(extent.south), west(extent.west)
+int OverviewGrid::cellsFor(qint64 readings)
 {
+    return int(std::clamp<qint64>(readings / leastReadingsPerCell, fewestCells, mostCells));
+}
+
+OverviewGrid::OverviewGrid(const GeoBox &extent, int cellBudget)
+    : south(extent.south), west(extent.west)
+{
+    const double budget = std::clamp(cellBudget, 1, mostCells);
     const double scale = std::max(leastMeridianScale,
                                   std::cos(qDegreesToRadians((extent.south + extent.north) / 2)));
     const double height = (extent.north - extent.south) * metresPerDegree;
     const double width = (extent.east - extent.west) * metresPerDegree * scale;
-    // The side that would cut the extent into mostCells squares, then rounded up, and up
-    // again while the squares that cover the extent are too many.
-    double side = std::max({std::sqrt(height * width / mostCells), height / mostCells,
-                            width / mostCells, fewestMetres});
+    // The side that would cut the extent into `budget` squares, then rounded up, and up again
+    // while the squares that cover the extent are too many.
+    double side = std::max(
+        {std::sqrt(height * width / budget), height / budget, width / budget, fewestMetres});
     side = roundSide(side);
-    while (double(cellsAcross(height, side)) * cellsAcross(width, side) > mostCells) {
+    while (double(cellsAcross(height, side)) * cellsAcross(width, side) > budget) {
         side = roundSide(side * 1.01);
     }
     sideMetres = side;

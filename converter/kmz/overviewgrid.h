@@ -33,9 +33,18 @@ struct OverviewCell {
 class OverviewGrid {
 public:
     static constexpr int mostCells = 4096;
+    // A cell stands for at least this many readings on average, so that a survey just over the
+    // overview's threshold gets a few hundred cells, not thousands of a dozen readings each:
+    // the cells then read as an overview and add little to the file.
+    static constexpr int leastReadingsPerCell = 50;
+    static constexpr int fewestCells = 64;
 
-    // `extent` holds every reading that will be added; it must not be empty.
-    explicit OverviewGrid(const GeoBox &extent);
+    // How many cells a grid for this many readings may have.
+    static int cellsFor(qint64 readings);
+
+    // `extent` holds every reading that will be added; it must not be empty. The grid has at
+    // most `cellBudget` cells, fewer where the round side of a cell leaves some over.
+    explicit OverviewGrid(const GeoBox &extent, int cellBudget = mostCells);
 
     void add(double latitude, double longitude, TimeMs time, std::optional<double> value);
 

@@ -171,7 +171,7 @@ void OverviewTest::knownSurveysFigures()
     const Run run = runConverter(
         {QStringLiteral("--overview=on"), QStringLiteral("--range=0:9"), kmz, gps, px});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains(QLatin1String("Overview of the readings in cells of 1 m")),
+    QVERIFY2(run.output.contains(QLatin1String("Overview of the readings in cells of 20 m")),
              qPrintable(run.output));
     const OverviewRead read = readOverview(kmz);
     QVERIFY(read.found);

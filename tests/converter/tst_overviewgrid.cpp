@@ -37,6 +37,8 @@ class OverviewGridTest : public QObject {
 private slots:
     void cellsAreSquareAndFew_data();
     void cellsAreSquareAndFew();
+    void fewerReadingsFewerCells_data();
+    void fewerReadingsFewerCells();
     void everyReadingInOneCell_data();
     void everyReadingInOneCell();
     void folderHasASquarePerCellWithReadings();
@@ -78,6 +80,33 @@ void OverviewGridTest::cellsAreSquareAndFew()
     QVERIFY(whole.south <= extent.south && whole.west <= extent.west);
     QVERIFY(whole.north >= extent.north && whole.east >= extent.east);
     QVERIFY(whole.north <= 90 && whole.east <= 180);
+}
+
+void OverviewGridTest::fewerReadingsFewerCells_data()
+{
+    QTest::addColumn<qint64>("readings");
+    QTest::addColumn<int>("mostCells");
+
+    QTest::newRow("a handful, overview asked for") << qint64(3) << OverviewGrid::fewestCells;
+    QTest::newRow("just over the threshold") << overviewFromReadings << 1'000;
+    QTest::newRow("200,000") << qint64(200'000) << 4'000;
+    QTest::newRow("ten million") << qint64(10'000'000) << OverviewGrid::mostCells;
+}
+
+// A grid never holds more cells than its readings allow, nor more than a few thousand, and a
+// survey just over the overview's threshold gets a grid with room for about 50 readings a cell.
+void OverviewGridTest::fewerReadingsFewerCells()
+{
+    QFETCH(qint64, readings);
+    QFETCH(int, mostCells);
+
+    QCOMPARE(OverviewGrid::cellsFor(readings), mostCells);
+    const OverviewGrid grid(boxOf(47.0, 47.01, 8.0, 8.004), OverviewGrid::cellsFor(readings));
+    QVERIFY2(grid.rows() * grid.columns() <= mostCells,
+             qPrintable(QStringLiteral("%1 x %2").arg(grid.rows()).arg(grid.columns())));
+    // Rounding the side up loses at most about half the cells the budget allows.
+    QVERIFY2(grid.rows() * grid.columns() * 3 >= mostCells,
+             qPrintable(QStringLiteral("%1 x %2").arg(grid.rows()).arg(grid.columns())));
 }
 
 void OverviewGridTest::everyReadingInOneCell_data()
