@@ -4,6 +4,7 @@
 
 #include "bandlines.h"
 #include "kmltext.h"
+#include "linesimplify.h"
 #include "readingballoon.h"
 #include "trackbands.h"
 #include "trackpieces.h"
@@ -389,7 +390,10 @@ void KmlWriter::writeTrackByValue(const std::vector<Fix> &fixes, const ColorBand
                 xml.writeEndElement(); // Style
                 xml.writeStartElement(QStringLiteral("MultiGeometry"));
             }
-            writeLineString(points.data(), points.size(), false);
+            // The plain track keeps every fix; this one shows values along the way, which a
+            // line within a metre of the fixes shows as well with far fewer points to load.
+            const std::vector<Fix> drawn = simplifiedLine(points);
+            writeLineString(drawn.data(), drawn.size(), false);
         });
         if (any) {
             xml.writeEndElement(); // MultiGeometry

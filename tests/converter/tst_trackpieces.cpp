@@ -4,12 +4,18 @@
 // runs on and break where it breaks, in the folder "GPS track" and, in the band colours of the
 // readings along it, in the folder "Track by value".
 #include "kmlwriter.h"
+#include "linesimplify.h"
 #include "trackbands.h"
 #include "trackpieces.h"
 
 #include <QBuffer>
+#include <QPointF>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -150,6 +156,8 @@ private slots:
     void trackInLinesOfBoundedLength();
     void trackByValue_data();
     void trackByValue();
+    void simplifiedLineStaysNearTheTrack_data();
+    void simplifiedLineStaysNearTheTrack();
 };
 
 void TrackPiecesTest::trackInLinesOfBoundedLength_data()
@@ -276,12 +284,84 @@ void TrackPiecesTest::trackByValue()
         QStringList lines;
         for (const Positions &line : placemark.lines) {
             QVERIFY(line.size() <= int(mostPointsPerLine));
-            QCOMPARE(line, lineFrom(line.first(), line.last()));
+            // The track runs straight north, so each line keeps only its ends.
+            QCOMPARE(line, (Positions{line.first(), line.last()}));
             lines.append(QStringLiteral("%1-%2").arg(line.first()).arg(line.last()));
         }
         got.append(QString(band) + QStringLiteral(": ") + lines.join(QLatin1Char(' ')));
     }
     QCOMPARE(got, drawn);
+}
+
+void TrackPiecesTest::simplifiedLineStaysNearTheTrack_data()
+{
+    // Points in metres east and north of 47° N 8° E.
+    QTest::addColumn<QVector<QPointF>>("line");
+    QTest::addColumn<int>("mostKept");
+
+    QVector<QPointF> straight;
+    QVector<QPointF> lanes;
+    QVector<QPointF> noisy;
+    QVector<QPointF> zigzag;
+    QRandomGenerator random(11);
+    for (int i = 0; i < 1000; ++i) {
+        straight.append({0, 1.4 * i});
+        // Up a lane of 100 points and down the next, 5 m over.
+        const int lane = i / 100;
+        const double along = 1.4 * (lane % 2 == 0 ? i % 100 : 99 - i % 100);
+        lanes.append({5.0 * lane, along});
+        noisy.append({0.4 * (random.generateDouble() - 0.5), 1.4 * i});
+        zigzag.append({i % 2 == 0 ? 0.0 : 5.0, 1.4 * i});
+    }
+    QTest::newRow("walked straight ahead") << straight << 2;
+    QTest::newRow("up and down lanes: their ends") << lanes << 20;
+    QTest::newRow("wobbling less than the tolerance") << noisy << 2;
+    QTest::newRow("a zigzag wider than it: every corner") << zigzag << 1000;
+    QTest::newRow("two points") << QVector<QPointF>{{0, 0}, {3, 4}} << 2;
+}
+
+// The line drawn keeps the track's first and last points, keeps its points in order, and no
+// fix lies further than the tolerance from it.
+void TrackPiecesTest::simplifiedLineStaysNearTheTrack()
+{
+    QFETCH(QVector<QPointF>, line);
+    QFETCH(int, mostKept);
+
+    const double eastScale = 111'320 * std::cos(qDegreesToRadians(47.0));
+    std::vector<Fix> fixes;
+    for (int i = 0; i < line.size(); ++i) {
+        fixes.push_back(
+            Fix::at(1000 * i, 47.0 + line[i].y() / 111'320, 8.0 + line[i].x() / eastScale, 400));
+    }
+    const std::vector<Fix> kept = simplifiedLine(fixes);
+    QVERIFY2(int(kept.size()) <= mostKept, qPrintable(QString::number(kept.size())));
+    QCOMPARE(kept.front().time, fixes.front().time);
+    QCOMPARE(kept.back().time, fixes.back().time);
+    const auto flat = [&](const Fix &fix) {
+        return QPointF((fix.longitude() - 8.0) * eastScale, (fix.latitude() - 47.0) * 111'320);
+    };
+    const auto distanceToSegment = [](QPointF p, QPointF a, QPointF b) {
+        const QPointF d = b - a;
+        const double length2 = QPointF::dotProduct(d, d);
+        const double t =
+            length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+        const QPointF nearest = a + t * d;
+        return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+    };
+    std::size_t segment = 0;
+    for (const Fix &fix : fixes) {
+        // Kept points in the order of the track, each point between the ends of its segment.
+        while (segment + 2 < kept.size() && kept[segment + 1].time <= fix.time) {
+            ++segment;
+        }
+        const double off = distanceToSegment(flat(fix), flat(kept[segment]),
+                                             flat(kept[std::min(segment + 1, kept.size() - 1)]));
+        // A centimetre more for the fixes' own rounding to 1e-7 degrees.
+        QVERIFY2(off <= bandLineToleranceMetres + 0.01, qPrintable(QString::number(off)));
+    }
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        QVERIFY(kept[i - 1].time < kept[i].time);
+    }
 }
 
 QTEST_GUILESS_MAIN(TrackPiecesTest)
