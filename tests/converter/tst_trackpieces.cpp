@@ -329,9 +329,10 @@ void TrackPiecesTest::simplifiedLineStaysNearTheTrack()
 
     const double eastScale = 111'320 * std::cos(qDegreesToRadians(47.0));
     std::vector<Fix> fixes;
+    fixes.reserve(std::size_t(line.size()));
     for (int i = 0; i < line.size(); ++i) {
-        fixes.push_back(
-            Fix::at(1000 * i, 47.0 + line[i].y() / 111'320, 8.0 + line[i].x() / eastScale, 400));
+        fixes.push_back(Fix::at(TimeMs(1000) * i, 47.0 + line[i].y() / 111'320,
+                                8.0 + line[i].x() / eastScale, 400));
     }
     const std::vector<Fix> kept = simplifiedLine(fixes);
     QVERIFY2(int(kept.size()) <= mostKept, qPrintable(QString::number(kept.size())));
