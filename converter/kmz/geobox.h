@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <limits>
 
+// A degree of latitude on the ground, near enough everywhere for the size of a grid cell or the
+// distance of a point from a line a few kilometres long.
+inline constexpr double metresPerDegreeOfLatitude = 111'320;
+
 // A box of latitudes and longitudes in degrees, grown point by point; empty until the first.
 struct GeoBox {
     double south = std::numeric_limits<double>::infinity();

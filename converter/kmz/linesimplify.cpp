@@ -2,13 +2,13 @@
 
 #include "linesimplify.h"
 
+#include "geobox.h"
+
 #include <QtMath>
 #include <cmath>
 #include <utility>
 
 namespace {
-
-constexpr double metresPerDegree = 111'320;
 
 // A point of the line in metres east and north of the line's first point: over the few
 // kilometres a line runs, flat is near enough.
@@ -40,12 +40,12 @@ std::vector<Fix> simplifiedLine(const std::vector<Fix> &line, double toleranceMe
     }
     const double latitude0 = line.front().latitude();
     const double longitude0 = line.front().longitude();
-    const double eastScale = metresPerDegree * std::cos(qDegreesToRadians(latitude0));
+    const double eastScale = metresPerDegreeOfLatitude * std::cos(qDegreesToRadians(latitude0));
     std::vector<Flat> flat;
     flat.reserve(line.size());
     for (const Fix &fix : line) {
         flat.push_back({(fix.longitude() - longitude0) * eastScale,
-                        (fix.latitude() - latitude0) * metresPerDegree});
+                        (fix.latitude() - latitude0) * metresPerDegreeOfLatitude});
     }
     std::vector<bool> kept(line.size(), false);
     kept.front() = kept.back() = true;

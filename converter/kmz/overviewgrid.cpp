@@ -8,8 +8,6 @@
 
 namespace {
 
-// A degree of latitude, near enough everywhere for the size of a cell.
-constexpr double metresPerDegree = 111'320;
 // The smallest cell: a survey in one place still gets a square that can be seen close up.
 constexpr double fewestMetres = 1;
 // Near the poles a degree of longitude shrinks to nothing; the cells stay finite there.
@@ -49,8 +47,8 @@ OverviewGrid::OverviewGrid(const GeoBox &extent, int cellBudget)
     const double budget = std::clamp(cellBudget, 1, mostCells);
     const double scale = std::max(leastMeridianScale,
                                   std::cos(qDegreesToRadians((extent.south + extent.north) / 2)));
-    const double height = (extent.north - extent.south) * metresPerDegree;
-    const double width = (extent.east - extent.west) * metresPerDegree * scale;
+    const double height = (extent.north - extent.south) * metresPerDegreeOfLatitude;
+    const double width = (extent.east - extent.west) * metresPerDegreeOfLatitude * scale;
     // The side that would cut the extent into `budget` squares, then rounded up, and up again
     // while the squares that cover the extent are too many.
     double side = std::max(
@@ -62,8 +60,8 @@ OverviewGrid::OverviewGrid(const GeoBox &extent, int cellBudget)
     sideMetres = side;
     rowCount = cellsAcross(height, side);
     columnCount = cellsAcross(width, side);
-    latitudeStep = side / metresPerDegree;
-    longitudeStep = side / (metresPerDegree * scale);
+    latitudeStep = side / metresPerDegreeOfLatitude;
+    longitudeStep = side / (metresPerDegreeOfLatitude * scale);
     cells.resize(std::size_t(rowCount) * std::size_t(columnCount));
 }
 
