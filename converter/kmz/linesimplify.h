@@ -8,8 +8,8 @@
 #include <vector>
 
 // How far the track drawn in the readings' colours may stray from the fixes: well inside what a
-// GPS fix itself is sure of, and less than its 5-pixel line is wide at any scale a survey is
-// looked at.
+// GPS fix itself is sure of, and within its 5-pixel line once a survey's field fills the screen.
+// The plain track shows where each fix lies.
 inline constexpr double bandLineToleranceMetres = 1.0;
 
 // The points of `line` that draw it to within `toleranceMetres` on the ground (Douglas and
