@@ -8,28 +8,6 @@
 #include <charconv>
 #include <cmath>
 
-void appendFixedDecimal(QByteArray &out, qint64 value, int decimals)
-{
-    std::array<char, 32> text{};
-    auto at = text.size();
-    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
-    for (int digit = 0; digit < decimals; ++digit) {
-        text[--at] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    }
-    if (decimals > 0) {
-        text[--at] = '.';
-    }
-    do {
-        text[--at] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
-    if (value < 0) {
-        text[--at] = '-';
-    }
-    out.append(text.data() + at, int(text.size() - at));
-}
-
 void appendNumber(QByteArray &out, double value)
 {
     // Fixed notation reads best, up to where it grows longer than the exponent form by much.

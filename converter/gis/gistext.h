@@ -3,6 +3,8 @@
 #ifndef PENDRIX_GISTEXT_H
 #define PENDRIX_GISTEXT_H
 
+#include "kmltext.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QIODevice>
@@ -11,8 +13,6 @@
 // Text of the GeoJSON and the CSV, formatted straight into bytes: a long survey has a million
 // readings, each with its position and values.
 
-// `value` / 10^decimals as decimal text: coordinates from their integer units.
-void appendFixedDecimal(QByteArray &out, qint64 value, int decimals);
 // The shortest text that reads back as `value`, with a point for decimals whatever the locale,
 // without an exponent where the number is neither huge nor tiny. `value` must be finite.
 void appendNumber(QByteArray &out, double value);

@@ -10,7 +10,6 @@
 #include "trackpieces.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -25,37 +24,16 @@ QString bandStyle(int band)
     return QStringLiteral("band-%1").arg(band);
 }
 
-// `value` / 10^decimals as decimal text.
-void appendFixed(QByteArray &out, qint64 value, int decimals)
-{
-    std::array<char, 32> text{};
-    auto at = text.size();
-    quint64 magnitude = value < 0 ? quint64(-value) : quint64(value);
-    for (int digit = 0; digit < decimals; ++digit) {
-        text[--at] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    }
-    text[--at] = '.';
-    do {
-        text[--at] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
-    if (value < 0) {
-        text[--at] = '-';
-    }
-    out.append(text.data() + at, int(text.size() - at));
-}
-
 // Appends "lon,lat[,alt]" with seven decimals (about a centimetre) and the altitude to a
 // decimetre, formatted from integers: a week's track has a million of these.
 void appendCoordinates(QByteArray &out, qint32 latitudeE7, qint32 longitudeE7, double altitude)
 {
-    appendFixed(out, longitudeE7, 7);
+    appendFixedDecimal(out, longitudeE7, 7);
     out += ',';
-    appendFixed(out, latitudeE7, 7);
+    appendFixedDecimal(out, latitudeE7, 7);
     if (!std::isnan(altitude) && std::fabs(altitude) < 1e12) {
         out += ',';
-        appendFixed(out, std::llround(altitude * 10), 1);
+        appendFixedDecimal(out, std::llround(altitude * 10), 1);
     }
 }
 
